@@ -1,0 +1,57 @@
+#include "app/headless.h"
+
+namespace quilmora {
+
+void JsonLineWriter::publish(std::string_view event, const nlohmann::ordered_json& payload) {
+    nlohmann::ordered_json line;
+    line["event"] = std::string(event);
+    line["payload"] = payload;
+    write(line);
+}
+
+void JsonLineWriter::write(const nlohmann::ordered_json& line) {
+    const std::string text = line.dump();
+    std::lock_guard lock(mutex_);
+    out_ << text << '\n' << std::flush;
+}
+
+namespace {
+
+nlohmann::ordered_json reply_line(const nlohmann::json& id, const CommandReply& reply) {
+    nlohmann::ordered_json line;
+    line["id"] = id;
+    line["ok"] = reply.ok;
+    if (reply.ok) {
+        line["value"] = reply.value;
+    } else {
+        line["error"] = reply.error;
+    }
+    return line;
+}
+
+}  // namespace
+
+nlohmann::ordered_json answer_command_line(const CommandTable& table, const std::string& line) {
+    const auto request = nlohmann::json::parse(line, nullptr, false);
+    if (request.is_discarded() || !request.is_object()) {
+        return reply_line(nullptr, CommandReply::failure("a command line must be a JSON object"));
+    }
+    const nlohmann::json id = request.value("id", nlohmann::json());
+    const auto command = request.find("command");
+    if (command == request.end() || !command->is_string()) {
+        return reply_line(id, CommandReply::failure("\"command\" must be a string"));
+    }
+    const auto args = request.find("args");
+    const nlohmann::json arguments = args == request.end() ? nlohmann::json::object() : *args;
+    return reply_line(id, table.call(command->get<std::string>(), arguments));
+}
+
+void serve_command_lines(const CommandTable& table, std::istream& in, JsonLineWriter& out) {
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        out.write(answer_command_line(table, line));
+    }
+}
+
+}  // namespace quilmora

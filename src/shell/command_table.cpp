@@ -1,0 +1,52 @@
+#include "shell/command_table.h"
+
+namespace quilmora {
+
+void CommandTable::add(std::string name, CommandHandler handler) {
+    handlers_.insert_or_assign(std::move(name), std::move(handler));
+}
+
+bool CommandTable::contains(std::string_view name) const {
+    return handlers_.contains(name);
+}
+
+CommandReply CommandTable::call(std::string_view name, const nlohmann::json& args) const {
+    const auto found = handlers_.find(name);
+    if (found == handlers_.end()) {
+        return CommandReply::failure("unknown command \"" + std::string(name) + "\"");
+    }
+    if (!args.is_object()) return CommandReply::failure("arguments must be a JSON object");
+    return found->second(args);
+}
+
+std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name) {
+    const auto found = args.find(name);
+    if (found == args.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<bool> bool_arg(const nlohmann::json& args, std::string_view name) {
+    const auto found = args.find(name);
+    if (found == args.end() || !found->is_boolean()) return std::nullopt;
+    return found->get<bool>();
+}
+
+CommandReply bad_argument(std::string_view command, std::string_view name, std::string_view type) {
+    return CommandReply::failure(std::string(command) + ": argument \"" + std::string(name) +
+                                 "\" must be a " + std::string(type));
+}
+
+void add_core_commands(CommandTable& table, std::shared_ptr<SimControl> control,
+                       bool updates_enabled) {
+    table.add("set_sim_source", [control](const nlohmann::json& args) {
+        const auto source = string_arg(args, "source");
+        if (!source) return bad_argument("set_sim_source", "source", "string");
+        control->select(source_from_name(*source));
+        return CommandReply::success();
+    });
+    table.add("updates_enabled", [updates_enabled](const nlohmann::json&) {
+        return CommandReply::success(updates_enabled);
+    });
+}
+
+}  // namespace quilmora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "sim/sim_control.h"
+
+namespace quilmora {
+
+struct CommandReply {
+    bool ok = false;
+    nlohmann::ordered_json value;  // the answer when ok
+    std::string error;             // why it was refused otherwise
+
+    static CommandReply success(nlohmann::ordered_json value = nullptr) {
+        return {true, std::move(value), {}};
+    }
+    static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
+};
+
+using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
+
+// The closed set of commands the page may call. Arguments are checked by each handler's guard
+// clauses before it acts; an unknown name reaches no handler.
+class CommandTable {
+public:
+    void add(std::string name, CommandHandler handler);
+    bool contains(std::string_view name) const;
+    CommandReply call(std::string_view name, const nlohmann::json& args) const;
+
+private:
+    std::map<std::string, CommandHandler, std::less<>> handlers_;
+};
+
+// Typed argument readers: empty when the member is missing or of another type.
+std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name);
+std::optional<bool> bool_arg(const nlohmann::json& args, std::string_view name);
+CommandReply bad_argument(std::string_view command, std::string_view name, std::string_view type);
+
+void add_core_commands(CommandTable& table, std::shared_ptr<SimControl> control,
+                       bool updates_enabled);
+
+}  // namespace quilmora

@@ -1,0 +1,75 @@
+#include "sim/aircraft_state.h"
+
+#include <cmath>
+#include <string_view>
+#include <variant>
+
+namespace quilmora {
+namespace {
+
+using BoolField = std::optional<bool> AircraftState::*;
+using NumberField = std::optional<double> AircraftState::*;
+
+struct Variable {
+    std::string_view key;
+    std::variant<BoolField, NumberField> field;
+};
+
+constexpr Variable kVariables[] = {
+    {"gear.down", &AircraftState::gear_down},
+    {"flaps.position", &AircraftState::flaps_position},
+    {"parkingBrake", &AircraftState::parking_brake},
+    {"avionics.master", &AircraftState::avionics_master},
+    {"battery.master", &AircraftState::battery_master},
+    {"lights.landing", &AircraftState::lights_landing},
+    {"lights.beacon", &AircraftState::lights_beacon},
+    {"engine.running", &AircraftState::engine_running},
+    {"altitude.msl", &AircraftState::altitude_msl},
+    {"speed.ias", &AircraftState::speed_ias},
+    {"lights.strobe", &AircraftState::lights_strobe},
+    {"lights.nav", &AircraftState::lights_nav},
+    {"lights.taxi", &AircraftState::lights_taxi},
+    {"pitot.heat", &AircraftState::pitot_heat},
+    {"autopilot.master", &AircraftState::autopilot_master},
+    {"spoilers.armed", &AircraftState::spoilers_armed},
+    {"seatbelt.sign", &AircraftState::seatbelt_sign},
+};
+
+template <typename T>
+bool same_value(const std::optional<T>& a, const std::optional<T>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a.has_value() || *a == *b;
+}
+
+nlohmann::ordered_json number_json(double value) {
+    if (!std::isfinite(value)) return nullptr;
+    return value;
+}
+
+}  // namespace
+
+bool operator==(const AircraftState& a, const AircraftState& b) {
+    for (const auto& variable : kVariables) {
+        const bool same =
+            std::visit([&](auto field) { return same_value(a.*field, b.*field); }, variable.field);
+        if (!same) return false;
+    }
+    return true;
+}
+
+nlohmann::ordered_json to_json(const AircraftState& state) {
+    auto json = nlohmann::ordered_json::object();
+    for (const auto& variable : kVariables) {
+        const std::string key(variable.key);
+        if (const auto* field = std::get_if<BoolField>(&variable.field)) {
+            if (const auto& value = state.**field) json[key] = *value;
+        } else {
+            if (const auto& value = state.*std::get<NumberField>(variable.field)) {
+                json[key] = number_json(*value);
+            }
+        }
+    }
+    return json;
+}
+
+}  // namespace quilmora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace quilmora {
+
+// The normalised cockpit snapshot every simulator source fills. Fields follow the order of the
+// published JSON form; a variable a source has no data for stays absent (never false).
+struct AircraftState {
+    std::optional<bool> gear_down;
+    std::optional<double> flaps_position;  // degrees
+    std::optional<bool> parking_brake;
+    std::optional<bool> avionics_master;
+    std::optional<bool> battery_master;
+    std::optional<bool> lights_landing;
+    std::optional<bool> lights_beacon;
+    std::optional<bool> engine_running;
+    std::optional<double> altitude_msl;  // feet
+    std::optional<double> speed_ias;     // knots
+    std::optional<bool> lights_strobe;
+    std::optional<bool> lights_nav;
+    std::optional<bool> lights_taxi;
+    std::optional<bool> pitot_heat;
+    std::optional<bool> autopilot_master;
+    std::optional<bool> spoilers_armed;
+    std::optional<bool> seatbelt_sign;
+};
+
+// Absent equals only absent; numbers compare numerically, so NaN equals nothing, itself included.
+bool operator==(const AircraftState& a, const AircraftState& b);
+
+nlohmann::ordered_json to_json(const AircraftState& state);
+
+}  // namespace quilmora

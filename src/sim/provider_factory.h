@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+
+#include "sim/clock.h"
+#include "sim/provider.h"
+#include "sim/sim_status.h"
+
+namespace quilmora {
+
+// A fresh provider for `source`, holding no state and no link yet; none for SimSource::none.
+std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock);
+
+}  // namespace quilmora

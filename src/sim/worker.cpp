@@ -1,0 +1,69 @@
+#include "sim/worker.h"
+
+#include <thread>
+
+#include "sim/provider_factory.h"
+
+namespace quilmora {
+
+constexpr std::chrono::nanoseconds kPassPause{100'000'000};
+
+SimWorker::SimWorker(std::shared_ptr<SimControl> control, EventSink& sink, ProviderFactory make,
+                     Sleeper& sleeper)
+    : control_(std::move(control)), sink_(sink), make_(std::move(make)), sleeper_(sleeper) {}
+
+void SimWorker::pass() {
+    const SimSource selected = control_->selected();
+    if (selected != current_) switch_to(selected);
+
+    if (active_) {
+        SimReading reading = active_->poll();
+        if (reading.connected != last_connected_) {
+            publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
+            last_connected_ = reading.connected;
+        }
+        if (reading.state && (!last_state_ || !(*last_state_ == *reading.state))) {
+            publish(kAircraftStateEvent, to_json(*reading.state));
+            last_state_ = std::move(reading.state);
+        }
+    }
+    sleeper_.sleep(kPassPause);
+}
+
+void SimWorker::run() {
+    for (;;) pass();
+}
+
+void SimWorker::switch_to(SimSource source) {
+    // The old link is released before the new one opens: both may want the same port.
+    if (active_) active_->disconnect();
+    std::unique_ptr<SimProvider> next = make_(source);
+    active_.reset();
+    if (next) next->connect();
+    publish(kSimStatusEvent, to_json(SimStatus{source, false}));
+    current_ = source;
+    active_ = std::move(next);
+    last_connected_ = false;
+    last_state_.reset();
+}
+
+void SimWorker::publish(std::string_view event, const nlohmann::ordered_json& payload) {
+    try {
+        sink_.publish(event, payload);
+    } catch (...) {
+        // A closing window may refuse events; the value still counts as published.
+    }
+}
+
+void start_worker_thread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink) {
+    std::thread([control = std::move(control), sink = std::move(sink)]() mutable {
+        SteadyClock clock;
+        ThreadSleeper sleeper;
+        SimWorker worker(
+            std::move(control), *sink,
+            [&clock](SimSource source) { return make_provider(source, clock); }, sleeper);
+        worker.run();
+    }).detach();
+}
+
+}  // namespace quilmora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "sim/clock.h"
+#include "sim/event_sink.h"
+#include "sim/provider.h"
+#include "sim/sim_control.h"
+
+namespace quilmora {
+
+using ProviderFactory = std::function<std::unique_ptr<SimProvider>(SimSource)>;
+
+// Runs the selected source and publishes what changed. Lives on its own thread; nothing here
+// knows a simulator, only the provider interface.
+class SimWorker {
+public:
+    SimWorker(std::shared_ptr<SimControl> control, EventSink& sink, ProviderFactory make,
+              Sleeper& sleeper);
+
+    // One pass: pick up the selection, poll, publish changes, then sleep 100 ms.
+    void pass();
+    [[noreturn]] void run();
+
+private:
+    void switch_to(SimSource source);
+    void publish(std::string_view event, const nlohmann::ordered_json& payload);
+
+    std::shared_ptr<SimControl> control_;
+    EventSink& sink_;
+    ProviderFactory make_;
+    Sleeper& sleeper_;
+
+    SimSource current_ = SimSource::none;
+    std::unique_ptr<SimProvider> active_;
+    bool last_connected_ = false;
+    std::optional<AircraftState> last_state_;
+};
+
+// Starts the real worker (monotonic clock, 100 ms sleep) as a detached thread that lives as
+// long as the process.
+void start_worker_thread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink);
+
+}  // namespace quilmora

@@ -1,0 +1,216 @@
+#include "sim/worker.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "sim/mock_provider.h"
+#include "support/fake_clock.h"
+
+namespace quilmora {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Published {
+    std::string event;
+    std::string payload;
+    double at;  // seconds on the fake clock since the sink was made
+
+    bool operator==(const Published&) const = default;
+};
+
+class RecordingSink final : public EventSink {
+public:
+    explicit RecordingSink(const testing::FakeClock& clock) : clock_(clock), start_(clock.now()) {}
+
+    void publish(std::string_view event, const nlohmann::ordered_json& payload) override {
+        events.push_back(
+            {std::string(event), payload.dump(), seconds_between(start_, clock_.now())});
+        if (fail) throw std::runtime_error("window closing");
+    }
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> out;
+        for (const auto& e : events) out.push_back(e.event + " " + e.payload);
+        return out;
+    }
+
+    std::vector<Published> events;
+    bool fail = false;
+
+private:
+    const testing::FakeClock& clock_;
+    MonoTime start_;
+};
+
+// Plays back readings and records its life cycle into a shared log.
+class ScriptedProvider final : public SimProvider {
+public:
+    ScriptedProvider(std::string name, std::vector<std::string>& log,
+                     std::deque<SimReading> readings)
+        : name_(std::move(name)), log_(log), readings_(std::move(readings)) {}
+    ~ScriptedProvider() override { log_.push_back("destroy " + name_); }
+
+    void connect() override { log_.push_back("connect " + name_); }
+    void disconnect() override { log_.push_back("disconnect " + name_); }
+    SimReading poll() override {
+        if (readings_.size() > 1) {
+            SimReading next = readings_.front();
+            readings_.pop_front();
+            return next;
+        }
+        return readings_.empty() ? SimReading{} : readings_.front();
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>& log_;
+    std::deque<SimReading> readings_;
+};
+
+class WorkerTest : public ::testing::Test {
+protected:
+    // The real factory for mock; scripted providers for the simulators.
+    std::unique_ptr<SimProvider> make(SimSource source) {
+        const std::string name(to_string(source));
+        if (source == SimSource::none) return nullptr;
+        log.push_back("make " + name);
+        if (source == SimSource::mock && !script_mock) return std::make_unique<MockProvider>(clock);
+        return std::make_unique<ScriptedProvider>(name, log, scripts[source]);
+    }
+
+    void passes(int count) {
+        for (int i = 0; i < count; ++i) worker.pass();
+    }
+
+    testing::FakeClock clock;
+    testing::FakeSleeper sleeper{clock};
+    RecordingSink sink{clock};
+    std::shared_ptr<SimControl> control = std::make_shared<SimControl>();
+    std::vector<std::string> log;
+    std::map<SimSource, std::deque<SimReading>> scripts;
+    bool script_mock = false;
+    SimWorker worker{control, sink, [this](SimSource s) { return make(s); }, sleeper};
+};
+
+AircraftState brake_set() {
+    AircraftState state;
+    state.parking_brake = true;
+    return state;
+}
+
+TEST_F(WorkerTest, FirstPassStartsTheMockSource) {
+    passes(1);
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"mock","connected":false})",
+                                          R"(sim-status {"source":"mock","connected":true})",
+                                          "aircraft-state {}"));
+}
+
+TEST_F(WorkerTest, MockPublishesSixStatesPerCycleNearTheirBoundaries) {
+    passes(1);
+    sink.events.clear();
+    passes(151);  // 15.1 s more
+
+    std::vector<double> times;
+    for (const auto& e : sink.events) {
+        EXPECT_EQ(e.event, "aircraft-state");
+        times.push_back(e.at);
+    }
+    const double boundaries[] = {2, 4, 6, 8, 10, 15};
+    ASSERT_EQ(times.size(), 6u);
+    for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_GE(times[i], boundaries[i]);
+        EXPECT_LT(times[i], boundaries[i] + 0.11);
+    }
+    EXPECT_EQ(sink.events.back().payload, "{}");
+}
+
+TEST_F(WorkerTest, SwitchDisconnectsMakesDestroysConnectsThenPublishes) {
+    script_mock = true;
+    scripts[SimSource::mock] = {SimReading{AircraftState{}, true}};
+    passes(1);
+    control->select(SimSource::xplane);
+    log.clear();
+    sink.events.clear();
+
+    passes(1);
+    EXPECT_THAT(log,
+                ElementsAre("disconnect mock", "make xplane", "destroy mock", "connect xplane"));
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"xplane","connected":false})"));
+}
+
+TEST_F(WorkerTest, SelectingTheRunningSourceIsNotASwitch) {
+    passes(25);  // 2.5 s into the cycle: the 2 s state is out
+    sink.events.clear();
+    control->select(SimSource::mock);
+    passes(1);
+    EXPECT_TRUE(sink.events.empty());
+    passes(20);  // a restarted cycle would publish {} again
+    ASSERT_EQ(sink.events.size(), 1u);
+    EXPECT_EQ(sink.events[0].payload, to_json(mock_state_at(4.0)).dump());
+}
+
+TEST_F(WorkerTest, OnlyTheLastOfTwoSelectionsWithinAPassRuns) {
+    passes(1);
+    control->select(SimSource::xplane);
+    control->select(SimSource::msfs);
+    log.clear();
+    sink.events.clear();
+    passes(1);
+    EXPECT_THAT(log, ElementsAre("make msfs", "connect msfs"));
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"msfs","connected":false})"));
+}
+
+TEST_F(WorkerTest, StateHoldingNaNIsPublishedOnEveryPass) {
+    AircraftState nan;
+    nan.speed_ias = std::numeric_limits<double>::quiet_NaN();
+    scripts[SimSource::xplane] = {SimReading{nan, true}};
+    control->select(SimSource::xplane);
+    passes(3);
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"xplane","connected":false})",
+                                          R"(sim-status {"source":"xplane","connected":true})",
+                                          R"(aircraft-state {"speed.ias":null})",
+                                          R"(aircraft-state {"speed.ias":null})",
+                                          R"(aircraft-state {"speed.ias":null})"));
+}
+
+TEST_F(WorkerTest, RegainedConnectionWithSameValuesPublishesOnlyStatus) {
+    scripts[SimSource::xplane] = {SimReading{brake_set(), true}, SimReading{std::nullopt, false},
+                                  SimReading{brake_set(), true}};
+    control->select(SimSource::xplane);
+    passes(4);
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"xplane","connected":false})",
+                                          R"(sim-status {"source":"xplane","connected":true})",
+                                          R"(aircraft-state {"parkingBrake":true})",
+                                          R"(sim-status {"source":"xplane","connected":false})",
+                                          R"(sim-status {"source":"xplane","connected":true})"));
+}
+
+TEST_F(WorkerTest, NewSourceStartsFromNothing) {
+    scripts[SimSource::xplane] = {SimReading{brake_set(), true}};
+    scripts[SimSource::msfs] = {SimReading{brake_set(), true}};
+    control->select(SimSource::xplane);
+    passes(1);
+    control->select(SimSource::msfs);
+    sink.events.clear();
+    passes(1);
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"msfs","connected":false})",
+                                          R"(sim-status {"source":"msfs","connected":true})",
+                                          R"(aircraft-state {"parkingBrake":true})"));
+}
+
+TEST_F(WorkerTest, FailedPublishCountsAsPublished) {
+    sink.fail = true;
+    passes(1);
+    sink.events.clear();
+    passes(1);
+    EXPECT_TRUE(sink.events.empty());
+}
+
+}  // namespace
+}  // namespace quilmora
