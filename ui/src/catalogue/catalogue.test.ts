@@ -1,0 +1,236 @@
+import { describe, expect, it } from "vitest";
+import { get } from "svelte/store";
+import { _, locale } from "svelte-i18n";
+import { Catalogue, catalogueLanguages, type MessageKey } from "./catalogue.svelte";
+
+// Every key with its English and French text, transcribed independently of the message files.
+const expectedTexts: [MessageKey, string, string][] = [
+  ["common.import", "Import", "Importer"],
+  ["common.export", "Export", "Exporter"],
+  ["common.close", "Close", "Fermer"],
+  ["common.copy", "Copy", "Copier"],
+  ["common.copied", "Copied!", "Copié !"],
+  ["common.download", "Download", "Télécharger"],
+  ["common.checklists", "Checklists", "Checklists"],
+  ["header.toggleSidebar", "Show / hide the side panel", "Afficher / masquer le panneau latéral"],
+  ["header.noSim", "no sim", "aucun sim"],
+  ["header.simSource", "Simulator source", "Source simulateur"],
+  ["header.pinnedActive", "Window pinned on top (on)", "Fenêtre au premier plan (activé)"],
+  ["header.pinKeep", "Keep on top", "Garder au premier plan"],
+  ["footer.aircraft", "AIRCRAFT", "AÉRONEF"],
+  ["settings.title", "Settings", "Paramètres"],
+  ["settings.language", "Language", "Langue"],
+  ["settings.alwaysOnTop", "Always on top", "Premier plan"],
+  ["settings.windowOpacity", "Window opacity", "Opacité fenêtre"],
+  [
+    "settings.opacityHint",
+    "Make the window translucent to see the simulator behind (useful when pinned).",
+    "Rends la fenêtre translucide pour voir le simulateur derrière (utile en mode épinglé).",
+  ],
+  ["update.title", "Update", "Mise à jour"],
+  ["update.available", "Version {version} available", "Version {version} disponible"],
+  ["update.install", "Install", "Installer"],
+  ["update.later", "Later", "Plus tard"],
+  ["update.notes", "Notes", "Notes"],
+  ["update.downloading", "Downloading", "Téléchargement"],
+  ["update.failed", "Update failed", "Échec de la mise à jour"],
+  ["update.check", "Check now", "Vérifier maintenant"],
+  ["update.checking", "Checking", "Vérification"],
+  ["update.upToDate", "You are up to date", "Vous êtes à jour"],
+  [
+    "update.failedHelp",
+    "The download or installation could not complete. You can install the latest version manually.",
+    "Le téléchargement ou l'installation n'a pas pu aboutir. Vous pouvez installer la dernière version à la main.",
+  ],
+  [
+    "update.failedAntivirus",
+    "If it happens again, your antivirus may have quarantined the file: allow it, then run the installer again.",
+    "Si cela se reproduit, votre antivirus a peut-être mis le fichier en quarantaine : autorisez-le, puis relancez l'installeur.",
+  ],
+  ["update.manualDownload", "Download manually", "Télécharger à la main"],
+  ["update.retry", "Try again", "Réessayer"],
+  ["theme.title", "Theme {name}", "Thème {name}"],
+  ["audio.title", "Audio settings", "Réglages audio"],
+  ["audio.sounds", "Sounds", "Sons"],
+  ["audio.voice", 'Voice ("Check")', "Voix (« Check »)"],
+  ["audio.checkSound", "Check sound", "Son de validation"],
+  ["audio.clickToPreview", "Click to preview.", "Clique pour écouter."],
+  ["audio.soundName.switch", "Switch", "Switch"],
+  ["audio.soundName.beep", "Beep", "Bip"],
+  ["audio.soundName.click", "Click", "Clic"],
+  ["audio.soundName.blip", "Blip", "Blip"],
+  ["sidebar.activeAircraft", "Active aircraft", "Aéronef actif"],
+  ["sidebar.author", "Author", "Auteur"],
+  ["sidebar.language", "Language", "Langue"],
+  ["sidebar.flightPhases", "Flight phases", "Phases de vol"],
+  ["sidebar.edit", "Edit", "Modifier"],
+  ["sidebar.closeEditor", "Close editor", "Fermer l'éditeur"],
+  ["sidebar.editChecklistsTitle", "Edit checklists", "Modifier les checklists"],
+  [
+    "sidebar.resetAircraftTitle",
+    "Uncheck all phases of this aircraft",
+    "Décocher toutes les phases de cet avion",
+  ],
+  ["aircraftSelect.searchPlaceholder", "Search an aircraft…", "Rechercher un avion…"],
+  ["aircraftSelect.noAircraft", "No aircraft.", "Aucun avion."],
+  ["aircraftSelect.newAircraft", "New aircraft", "Nouvel avion"],
+  ["checklist.checkAll", "Check all", "Tout cocher"],
+  [
+    "checklist.checkAllTitle",
+    "Check all items in this phase",
+    "Cocher tous les items de cette phase",
+  ],
+  ["checklist.uncheckAll", "Uncheck all", "Tout décocher"],
+  [
+    "checklist.uncheckAllTitle",
+    "Uncheck all items in this phase",
+    "Décocher tous les items de cette phase",
+  ],
+  ["checklist.phaseCompletion", "Phase completion", "Complétion de phase"],
+  ["checklist.aircraftTotal", "Aircraft total", "Total avion"],
+  ["checklist.copilotMode", "Copilot mode", "Mode copilote"],
+  ["checklist.keySpace", "Space", "Espace"],
+  ["checklist.hintValidate", "toggle", "valider"],
+  ["checklist.hintNavigate", "navigate", "naviguer"],
+  ["checklist.hintPhase", "phase", "phase"],
+  [
+    "checklist.filterPlaceholder",
+    "Filter items in this phase…",
+    "Filtrer les items de cette phase…",
+  ],
+  ["checklist.clearFilter", "Clear filter", "Effacer le filtre"],
+  ["checklist.noItems", "No item matches the filter.", "Aucun item ne correspond au filtre."],
+  ["checklist.previous", "Previous", "Précédent"],
+  ["checklist.next", "Next", "Suivant"],
+  ["editor.title", "Interactive editor", "Éditeur interactif"],
+  ["editor.close", "Close editor", "Fermer l'éditeur"],
+  ["editor.aircraftSheet", "Aircraft details", "Fiche de l'appareil"],
+  ["editor.newAircraft", "New aircraft", "Nouvel avion"],
+  ["editor.newAircraftTitle", "Create a new blank aircraft", "Créer un nouvel avion vierge"],
+  ["editor.deleteAircraftTitle", "Delete this aircraft", "Supprimer cet avion"],
+  ["editor.confirmAgainTitle", "Click again to confirm", "Cliquer à nouveau pour confirmer"],
+  ["editor.delete", "Delete", "Supprimer"],
+  ["editor.confirmQ", "Confirm?", "Confirmer ?"],
+  ["editor.confirm", "Confirm", "Confirmer"],
+  ["editor.aircraftName", "Aircraft name", "Nom aéronef"],
+  ["editor.icaoCode", "ICAO code", "Code ICAO"],
+  ["editor.version", "Version", "Version"],
+  ["editor.author", "Author", "Auteur"],
+  ["editor.phases", "Phases", "Phases"],
+  ["editor.newPhase", "New phase", "Nouvelle phase"],
+  ["editor.dragToReorder", "Drag to reorder", "Glisser pour réordonner"],
+  [
+    "editor.confirmDeleteTitle",
+    "Click to confirm deletion",
+    "Cliquer pour confirmer la suppression",
+  ],
+  ["editor.deletePhaseTitle", "Delete phase", "Supprimer la phase"],
+  ["editor.selectedPhaseName", "Selected phase name", "Nom de la phase sélectionnée"],
+  ["editor.elements", "Elements", "Éléments"],
+  ["editor.add", "Add", "Ajouter"],
+  ["editor.deleteItemTitle", "Delete element", "Supprimer l'élément"],
+  ["editor.label", "Label", "Intitulé"],
+  ["editor.action", "Action", "Action"],
+  ["editor.autoValidation", "Auto-validation (sim)", "Auto-validation (simu)"],
+  ["editor.noneManual", "— none (manual) —", "— aucune (manuel) —"],
+  ["editor.valuePlaceholder", "value", "valeur"],
+  ["editor.noElements", "No element.", "Aucun élément."],
+  ["editor.addItem", "Add an item", "Ajouter un item"],
+  ["editor.copyJson", "Copy JSON", "Copier JSON"],
+  ["import.title", "Import an aircraft", "Importer un avion"],
+  ["import.pasteOrLoad", "Paste JSON, or load a file", "Colle un JSON, ou charge un fichier"],
+  ["import.loadFile", "Load a file…", "Charger un fichier…"],
+  [
+    "import.placeholder",
+    "Paste an aircraft JSON here (Quilmora format)…",
+    "Colle ici le JSON d'un avion (format Quilmora)…",
+  ],
+  ["export.title", "Export", "Exporter"],
+  ["export.currentAircraft", "Current aircraft", "Avion courant"],
+  ["export.allAircraft", "All aircraft", "Tous les avions"],
+  ["export.downloadAllZip", "Download all aircraft (.zip)", "Télécharger tous les avions (.zip)"],
+  [
+    "export.zipHint",
+    "A ZIP archive with one JSON file per aircraft ({count}).",
+    "Une archive ZIP avec un fichier JSON par avion ({count}).",
+  ],
+];
+
+function keysOf(tree: object, prefix = ""): string[] {
+  return Object.entries(tree).flatMap(([name, value]) =>
+    typeof value === "string" ? [prefix + name] : keysOf(value, `${prefix}${name}.`),
+  );
+}
+
+describe("catalogue contents", () => {
+  it("holds the same keys in both languages, and only the listed ones", () => {
+    const listed = expectedTexts.map(([key]) => key).sort();
+    expect(keysOf(catalogueLanguages.en).sort()).toEqual(listed);
+    expect(keysOf(catalogueLanguages.fr).sort()).toEqual(listed);
+  });
+
+  it.each(expectedTexts)(
+    "%s reads exactly as written in both languages",
+    (key, english, french) => {
+      const catalogue = new Catalogue();
+      catalogue.setLanguage("en");
+      expect(catalogue.text(key)).toBe(english);
+      catalogue.setLanguage("fr");
+      expect(catalogue.text(key)).toBe(french);
+    },
+  );
+
+  it("keeps typographic characters as single characters", () => {
+    const catalogue = new Catalogue();
+    catalogue.setLanguage("fr");
+    expect(catalogue.text("aircraftSelect.searchPlaceholder")).toMatch(/avion\u2026$/);
+    expect(catalogue.text("audio.voice")).toBe("Voix (\u00ab Check \u00bb)");
+    expect(catalogue.text("editor.noneManual").startsWith("\u2014 ")).toBe(true);
+  });
+});
+
+describe("catalogue lookups", () => {
+  it.each([
+    ["en", "update.available", { version: "0.3.0" }, "Version 0.3.0 available"],
+    ["fr", "update.available", { version: "0.3.0" }, "Version 0.3.0 disponible"],
+    ["en", "export.zipHint", { count: 12 }, "A ZIP archive with one JSON file per aircraft (12)."],
+    [
+      "fr",
+      "export.zipHint",
+      { count: 1200 },
+      "Une archive ZIP avec un fichier JSON par avion (1200).",
+    ],
+    ["fr", "theme.title", { name: "NVG" }, "Thème NVG"],
+    ["fr", "sidebar.closeEditor", { unused: 1 }, "Fermer l'éditeur"],
+  ] as const)("in %s, %s with %o reads %s", (language, key, values, expected) => {
+    const catalogue = new Catalogue();
+    catalogue.setLanguage(language);
+    expect(catalogue.text(key, values)).toBe(expected);
+  });
+
+  it("switches every text at once, for runes code and for $_ in templates", () => {
+    const catalogue = new Catalogue();
+    catalogue.setLanguage("fr");
+    expect(catalogue.text("checklist.copilotMode")).toBe("Mode copilote");
+    expect(get(_)("checklist.copilotMode")).toBe("Mode copilote");
+    catalogue.setLanguage("en");
+    expect(catalogue.text("checklist.copilotMode")).toBe("Copilot mode");
+    expect(get(_)("checklist.copilotMode")).toBe("Copilot mode");
+  });
+
+  it("shows English for a language it has no texts for, and still reports that language", () => {
+    const catalogue = new Catalogue();
+    catalogue.setLanguage("de");
+    expect(catalogue.language).toBe("de");
+    expect(get(locale)).toBe("de");
+    expect(catalogue.text("checklist.copilotMode")).toBe("Copilot mode");
+    expect(catalogue.text("update.available", { version: "1.0.0" })).toBe(
+      "Version 1.0.0 available",
+    );
+  });
+
+  it("starts in English", () => {
+    expect(new Catalogue().language).toBe("en");
+    expect(new Catalogue().text("footer.aircraft")).toBe("AIRCRAFT");
+  });
+});

@@ -1,0 +1,169 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { flushSync } from "svelte";
+import { useStoredTexts, type StoredTexts } from "../engine/storage";
+import { Catalogue } from "../catalogue/catalogue.svelte";
+import { defaultSettings, SettingsStore } from "./settings-store.svelte";
+
+class MemoryTexts implements StoredTexts {
+  texts = new Map<string, string>();
+  writes: string[] = [];
+  failing = false;
+
+  read(key: string) {
+    return this.texts.get(key) ?? null;
+  }
+
+  write(key: string, text: string) {
+    if (this.failing) throw new Error("storage full");
+    this.texts.set(key, text);
+    this.writes.push(text);
+  }
+}
+
+let medium: MemoryTexts;
+let catalogue: Catalogue;
+
+function storeWith(stored?: string): SettingsStore {
+  if (stored !== undefined) medium.texts.set("fdc:settings", stored);
+  return new SettingsStore(undefined, catalogue);
+}
+
+const nextStep = () => Promise.resolve();
+
+beforeEach(() => {
+  medium = new MemoryTexts();
+  useStoredTexts(medium);
+  catalogue = new Catalogue();
+});
+
+afterEach(() => useStoredTexts(undefined));
+
+describe("loading the settings", () => {
+  it.each([
+    ["nothing stored", undefined],
+    ["an empty text", ""],
+    ["text that is not JSON", "{not json"],
+    ["a JSON array", "[1,2]"],
+    [
+      "every field null",
+      JSON.stringify(Object.fromEntries(Object.keys(defaultSettings).map((k) => [k, null]))),
+    ],
+  ])("starts with every default from %s", (_case, stored) => {
+    const store = storeWith(stored);
+    expect({ ...pick(store) }).toEqual(defaultSettings);
+  });
+
+  it("keeps a stored volume of 0 and defaults every other field", () => {
+    const store = storeWith('{"volume":0}');
+    expect(pick(store)).toEqual({ ...defaultSettings, volume: 0 });
+  });
+
+  it.each([
+    ["appOpacity", 0, 0.3],
+    ["appOpacity", 7, 1],
+    ["volume", -0.5, 0],
+    ["volume", 1.7, 1],
+    ["volume", "0.4", defaultSettings.volume],
+    ["soundEnabled", "false", true],
+    ["voiceEnabled", 0, true],
+    ["checkSound", "gong", "switch"],
+    ["simSource", "none", "mock"],
+    ["locale", 42, "en"],
+    ["locale", "de", "de"],
+  ])("mends a stored %s of %j to %j", (field, stored, expected) => {
+    const store = storeWith(JSON.stringify({ [field]: stored }));
+    expect(pick(store)[field as keyof typeof defaultSettings]).toEqual(expected);
+  });
+});
+
+describe("saving the settings", () => {
+  it("writes nothing until something changes", async () => {
+    const store = storeWith('{"volume":0}');
+    store.soundEnabled = true;
+    await nextStep();
+    expect(medium.writes).toEqual([]);
+  });
+
+  it("writes all ten fields in their fixed order after a change", async () => {
+    const store = storeWith('{"volume":0}');
+    store.toggleVoice();
+    await nextStep();
+    expect(medium.writes).toEqual([
+      '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
+        '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true}',
+    ]);
+  });
+
+  it("writes the changes of one step once, with the final state", async () => {
+    const store = storeWith();
+    store.toggleSound();
+    store.toggleCopilot();
+    store.volume = 0.35;
+    store.checkSound = "blip";
+    await nextStep();
+    expect(medium.writes).toHaveLength(1);
+    expect(JSON.parse(medium.writes[0])).toMatchObject({
+      soundEnabled: false,
+      copilotEnabled: false,
+      volume: 0.35,
+      checkSound: "blip",
+    });
+  });
+
+  it("keeps working in memory when the storage fails, and stores everything on the next success", async () => {
+    const store = storeWith();
+    medium.failing = true;
+    store.toggleSound();
+    await nextStep();
+    expect(store.soundEnabled).toBe(false);
+    medium.failing = false;
+    store.sidebarOpen = false;
+    await nextStep();
+    expect(JSON.parse(medium.writes[0])).toMatchObject({ soundEnabled: false, sidebarOpen: false });
+  });
+
+  it("clamps the sliders' values written by views", () => {
+    const store = storeWith();
+    store.appOpacity = 0;
+    store.volume = 1.7;
+    expect([store.appOpacity, store.volume]).toEqual([0.3, 1]);
+    store.volume = Number.NaN;
+    expect(store.volume).toBe(1);
+  });
+});
+
+describe("language", () => {
+  it("switches the catalogue at once and survives a restart", async () => {
+    storeWith().setLocale("fr");
+    expect(catalogue.text("checklist.copilotMode")).toBe("Mode copilote");
+    await nextStep();
+    const restarted = storeWith();
+    expect(restarted.locale).toBe("fr");
+    restarted.setLocale("en");
+    expect(catalogue.text("checklist.copilotMode")).toBe("Copilot mode");
+  });
+});
+
+function pick(store: SettingsStore) {
+  const keys = Object.keys(defaultSettings) as (keyof typeof defaultSettings)[];
+  return Object.fromEntries(keys.map((key) => [key, store[key]])) as typeof defaultSettings;
+}
+
+describe("reactivity", () => {
+  it("shows a change at once to everything that reads the field", () => {
+    const store = storeWith();
+    const seen: boolean[] = [];
+    const stop = $effect.root(() => {
+      $effect(() => {
+        seen.push(store.alwaysOnTop);
+      });
+    });
+    flushSync();
+    store.alwaysOnTop = false;
+    flushSync();
+    store.alwaysOnTop = true;
+    flushSync();
+    stop();
+    expect(seen).toEqual([true, false, true]);
+  });
+});

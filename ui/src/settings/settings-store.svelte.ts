@@ -1,0 +1,220 @@
+import { loadStored, saveStored } from "../engine/storage";
+import { catalogue } from "../catalogue/catalogue.svelte";
+
+export const settingsKey = "fdc:settings";
+
+export const checkSounds = ["switch", "beep", "click", "blip"] as const;
+export type CheckSound = (typeof checkSounds)[number];
+
+export const simSources = ["mock", "msfs", "xplane"] as const;
+export type SettingsSimSource = (typeof simSources)[number];
+
+export interface Settings {
+  locale: string;
+  soundEnabled: boolean;
+  voiceEnabled: boolean;
+  volume: number;
+  checkSound: CheckSound;
+  copilotEnabled: boolean;
+  simSource: SettingsSimSource;
+  alwaysOnTop: boolean;
+  appOpacity: number;
+  sidebarOpen: boolean;
+}
+
+/** In the order the stored document lists them. */
+export const defaultSettings: Readonly<Settings> = {
+  locale: "en",
+  soundEnabled: true,
+  voiceEnabled: true,
+  volume: 0.8,
+  checkSound: "switch",
+  copilotEnabled: true,
+  simSource: "mock",
+  alwaysOnTop: true,
+  appOpacity: 1,
+  sidebarOpen: true,
+};
+
+export interface Range {
+  readonly min: number;
+  readonly max: number;
+}
+
+export const volumeRange: Range = { min: 0, max: 1 };
+export const opacityRange: Range = { min: 0.3, max: 1 };
+
+export interface SettingsStorage {
+  loadStored: typeof loadStored;
+  saveStored: typeof saveStored;
+}
+
+export interface LanguageSwitch {
+  setLanguage(code: string): void;
+}
+
+function clamp(value: number, range: Range): number {
+  return Math.min(range.max, Math.max(range.min, value));
+}
+
+function isOneOf<T extends string>(choices: readonly T[], value: unknown): value is T {
+  return choices.includes(value as T);
+}
+
+// Only altered storage holds values outside what the menus can set; an opacity of 0 would make
+// the whole interface invisible, so such values are mended rather than taken as they are.
+function readSettings(stored: unknown): Settings {
+  const raw = (typeof stored === "object" && stored !== null ? stored : {}) as Record<
+    string,
+    unknown
+  >;
+  const bool = (name: keyof Settings, fallback: boolean) =>
+    typeof raw[name] === "boolean" ? (raw[name] as boolean) : fallback;
+  const number = (name: keyof Settings, fallback: number, range: Range) =>
+    typeof raw[name] === "number" && Number.isFinite(raw[name])
+      ? clamp(raw[name] as number, range)
+      : fallback;
+  const d = defaultSettings;
+  return {
+    locale: typeof raw.locale === "string" ? raw.locale : d.locale,
+    soundEnabled: bool("soundEnabled", d.soundEnabled),
+    voiceEnabled: bool("voiceEnabled", d.voiceEnabled),
+    volume: number("volume", d.volume, volumeRange),
+    checkSound: isOneOf(checkSounds, raw.checkSound) ? raw.checkSound : d.checkSound,
+    copilotEnabled: bool("copilotEnabled", d.copilotEnabled),
+    simSource: isOneOf(simSources, raw.simSource) ? raw.simSource : d.simSource,
+    alwaysOnTop: bool("alwaysOnTop", d.alwaysOnTop),
+    appOpacity: number("appOpacity", d.appOpacity, opacityRange),
+    sidebarOpen: bool("sidebarOpen", d.sidebarOpen),
+  };
+}
+
+/**
+ * The pilot's preferences, stored under "fdc:settings". Views write the fields directly; every
+ * change is saved, the changes of one synchronous step together.
+ */
+export class SettingsStore {
+  #values: Settings;
+  #storage: SettingsStorage;
+  #language: LanguageSwitch;
+  #savePending = false;
+
+  constructor(
+    storage: SettingsStorage = { loadStored, saveStored },
+    language: LanguageSwitch = catalogue,
+  ) {
+    this.#storage = storage;
+    this.#language = language;
+    this.#values = $state(readSettings(storage.loadStored(settingsKey, {})));
+  }
+
+  get locale() {
+    return this.#values.locale;
+  }
+  set locale(code: string) {
+    this.#set("locale", code);
+  }
+
+  get soundEnabled() {
+    return this.#values.soundEnabled;
+  }
+  set soundEnabled(on: boolean) {
+    this.#set("soundEnabled", on);
+  }
+
+  get voiceEnabled() {
+    return this.#values.voiceEnabled;
+  }
+  set voiceEnabled(on: boolean) {
+    this.#set("voiceEnabled", on);
+  }
+
+  get volume() {
+    return this.#values.volume;
+  }
+  set volume(level: number) {
+    if (Number.isFinite(level)) this.#set("volume", clamp(level, volumeRange));
+  }
+
+  get checkSound() {
+    return this.#values.checkSound;
+  }
+  set checkSound(name: CheckSound) {
+    this.#set("checkSound", name);
+  }
+
+  get copilotEnabled() {
+    return this.#values.copilotEnabled;
+  }
+  set copilotEnabled(on: boolean) {
+    this.#set("copilotEnabled", on);
+  }
+
+  get simSource() {
+    return this.#values.simSource;
+  }
+  set simSource(source: SettingsSimSource) {
+    this.#set("simSource", source);
+  }
+
+  get alwaysOnTop() {
+    return this.#values.alwaysOnTop;
+  }
+  set alwaysOnTop(on: boolean) {
+    this.#set("alwaysOnTop", on);
+  }
+
+  get appOpacity() {
+    return this.#values.appOpacity;
+  }
+  set appOpacity(opacity: number) {
+    if (Number.isFinite(opacity)) this.#set("appOpacity", clamp(opacity, opacityRange));
+  }
+
+  get sidebarOpen() {
+    return this.#values.sidebarOpen;
+  }
+  set sidebarOpen(open: boolean) {
+    this.#set("sidebarOpen", open);
+  }
+
+  toggleSound(): void {
+    this.soundEnabled = !this.soundEnabled;
+  }
+
+  toggleVoice(): void {
+    this.voiceEnabled = !this.voiceEnabled;
+  }
+
+  toggleCopilot(): void {
+    this.copilotEnabled = !this.copilotEnabled;
+  }
+
+  setLocale(code: string): void {
+    this.locale = code;
+    this.#language.setLanguage(code);
+  }
+
+  #set<K extends keyof Settings>(name: K, value: Settings[K]): void {
+    if (this.#values[name] === value) return;
+    this.#values[name] = value;
+    this.#scheduleSave();
+  }
+
+  // A microtask runs before the interface yields, so one step's changes become one write.
+  #scheduleSave(): void {
+    if (this.#savePending) return;
+    this.#savePending = true;
+    queueMicrotask(() => {
+      this.#savePending = false;
+      this.#storage.saveStored(settingsKey, this.#snapshot());
+    });
+  }
+
+  #snapshot(): Settings {
+    const keys = Object.keys(defaultSettings) as (keyof Settings)[];
+    return Object.fromEntries(keys.map((key) => [key, this.#values[key]])) as unknown as Settings;
+  }
+}
+
+export const settings = new SettingsStore();
