@@ -1,0 +1,64 @@
+import "@fontsource-variable/inter";
+import "./base.css";
+import { loadStored, saveStored } from "../engine/storage";
+import { installTokenStyles } from "./token-styles";
+import { defaultTheme, themeNames, type ThemeName } from "./tokens";
+
+export const themeKey = "fdc:theme";
+
+export interface ThemeStorage {
+  loadStored: typeof loadStored;
+  saveStored: typeof saveStored;
+}
+
+function isThemeName(value: unknown): value is ThemeName {
+  return themeNames.includes(value as ThemeName);
+}
+
+function readTheme(stored: unknown): ThemeName {
+  const theme = (stored as { theme?: unknown } | null)?.theme;
+  return isThemeName(theme) ? theme : defaultTheme;
+}
+
+/**
+ * The colour theme, stored under "fdc:theme". Creating the store puts the token styles in place, so
+ * the night colours hold until `apply` runs.
+ */
+export class ThemeStore {
+  #theme: ThemeName = $state(defaultTheme);
+  #storage: ThemeStorage;
+  #doc: Document | undefined;
+
+  constructor(
+    storage: ThemeStorage = { loadStored, saveStored },
+    doc: Document | undefined = globalThis.document,
+  ) {
+    this.#storage = storage;
+    this.#doc = doc;
+    this.#theme = readTheme(storage.loadStored(themeKey, {}));
+    if (doc) installTokenStyles(doc);
+  }
+
+  get theme(): ThemeName {
+    return this.#theme;
+  }
+
+  apply(): void {
+    this.#doc?.documentElement.setAttribute("data-theme", this.#theme);
+  }
+
+  setTheme(name: ThemeName): void {
+    if (!isThemeName(name)) return;
+    const changed = name !== this.#theme;
+    this.#theme = name;
+    this.apply();
+    if (changed) this.#storage.saveStored(themeKey, { theme: name });
+  }
+
+  cycle(): void {
+    const next = (themeNames.indexOf(this.#theme) + 1) % themeNames.length;
+    this.setTheme(themeNames[next]);
+  }
+}
+
+export const theme = new ThemeStore();
