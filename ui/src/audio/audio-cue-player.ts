@@ -11,6 +11,7 @@ export interface SpeechPlatform {
 
 export interface AudioCueOptions {
   createOutput?: () => BaseAudioContext;
+  /** Left out: the platform's text-to-speech, if any; given as undefined: none. */
   speech?: SpeechPlatform;
   log?: (line: string) => void;
   setTimeout?: (callback: () => void, ms: number) => unknown;
