@@ -1,0 +1,404 @@
+// The single owner of checklist data: the user's profiles, the hidden built-ins, the selection
+// and the manual overrides. Saved under "fdc:checklist" after every change.
+
+import { SvelteMap } from "svelte/reactivity";
+import { autoResult, checkKey, type ManualCheck } from "./autocheck";
+import { newId } from "./ids";
+import { defaultAircraft } from "./library";
+import {
+  copyJson,
+  copyProfile,
+  emptyAircraft,
+  isProfile,
+  isRecord,
+  type AircraftProfile,
+  type AircraftState,
+  type AutoCheck,
+  type ChecklistItem,
+  type ChecklistPhase,
+} from "./profile";
+import { loadStored, saveStored } from "./storage";
+
+export const checklistKey = "fdc:checklist";
+
+export type IdentityFields = Partial<Pick<AircraftProfile, "name" | "icao" | "version" | "author">>;
+export type ItemFields = Partial<Pick<ChecklistItem, "label" | "action">>;
+
+export interface ChecklistStorage {
+  loadStored: typeof loadStored;
+  saveStored: typeof saveStored;
+}
+
+export interface ChecklistStoreOptions {
+  storage?: ChecklistStorage;
+  /** The live aircraft state, read when a whole phase is ticked. */
+  liveState?: () => AircraftState;
+}
+
+/** Built-ins in library order unless hidden; each custom profile takes its id's place or is appended. */
+export function listAircraft(
+  customAircraft: readonly AircraftProfile[],
+  hiddenDefaults: readonly string[],
+): AircraftProfile[] {
+  const list: AircraftProfile[] = [];
+  const positions = new Map<string, number>();
+  const place = (profile: AircraftProfile) => {
+    const at = positions.get(profile.id);
+    if (at === undefined) {
+      positions.set(profile.id, list.length);
+      list.push(profile);
+    } else {
+      list[at] = profile;
+    }
+  };
+  defaultAircraft.filter((profile) => !hiddenDefaults.includes(profile.id)).forEach(place);
+  customAircraft.forEach(place);
+  return list;
+}
+
+/** Moves the element at `from` to just before the one that was at `to`; false when refused. */
+function moveBefore<T>(list: T[], from: number, to: number): boolean {
+  const inRange = (index: number) => Number.isInteger(index) && index >= 0 && index < list.length;
+  if (from === to || !inRange(from) || !inRange(to)) return false;
+  const [moved] = list.splice(from, 1);
+  list.splice(from < to ? to - 1 : to, 0, moved);
+  return true;
+}
+
+const isManualCheck = (value: unknown): value is ManualCheck =>
+  isRecord(value) && typeof value.value === "boolean" && typeof value.base === "boolean";
+
+/** The stored document read leniently: what is absent, null or of the wrong type takes its default. */
+function readStored(stored: unknown) {
+  const document = isRecord(stored) ? stored : {};
+  const text = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
+  const list = (value: unknown) => (Array.isArray(value) ? value : []);
+  const checks = isRecord(document.manualChecks) ? document.manualChecks : {};
+  return {
+    selectedAircraftId: text(document.selectedAircraftId, defaultAircraft[0].id),
+    selectedPhaseId: text(document.selectedPhaseId, defaultAircraft[0].phases[0].id),
+    manualChecks: Object.entries(checks).filter((entry): entry is [string, ManualCheck] =>
+      isManualCheck(entry[1]),
+    ),
+    customAircraft: list(document.customAircraft).filter(isProfile).map(copyProfile),
+    hiddenDefaults: list(document.hiddenDefaults).filter(
+      (id): id is string => typeof id === "string",
+    ),
+  };
+}
+
+export class ChecklistStore {
+  #storage: ChecklistStorage;
+  #liveState: () => AircraftState;
+  /** The last document written or read, so that an operation that changes nothing writes nothing. */
+  #savedText: string;
+
+  #selectedAircraftId = $state("");
+  #selectedPhaseId = $state("");
+  #manualChecks = new SvelteMap<string, ManualCheck>();
+  #customAircraft = $state<AircraftProfile[]>([]);
+  #hiddenDefaults = $state<string[]>([]);
+
+  #aircraft = $derived(listAircraft(this.#customAircraft, this.#hiddenDefaults));
+  #selectedAircraft = $derived(
+    this.#aircraft.find((profile) => profile.id === this.#selectedAircraftId) ??
+      this.#aircraft[0] ??
+      emptyAircraft,
+  );
+  #selectedPhase = $derived(
+    this.#selectedAircraft.phases.find((phase) => phase.id === this.#selectedPhaseId) ??
+      this.#selectedAircraft.phases[0],
+  );
+
+  constructor({
+    storage = { loadStored, saveStored },
+    liveState = () => ({}),
+  }: ChecklistStoreOptions = {}) {
+    this.#storage = storage;
+    this.#liveState = liveState;
+    const stored = readStored(storage.loadStored<unknown>(checklistKey, {}));
+    this.#selectedAircraftId = stored.selectedAircraftId;
+    this.#selectedPhaseId = stored.selectedPhaseId;
+    for (const [key, check] of stored.manualChecks) {
+      this.#manualChecks.set(key, { value: check.value, base: check.base });
+    }
+    this.#customAircraft = stored.customAircraft;
+    this.#hiddenDefaults = stored.hiddenDefaults;
+    this.#savedText = JSON.stringify(this.#document());
+  }
+
+  get selectedAircraftId(): string {
+    return this.#selectedAircraftId;
+  }
+  get selectedPhaseId(): string {
+    return this.#selectedPhaseId;
+  }
+  get manualChecks(): ReadonlyMap<string, ManualCheck> {
+    return this.#manualChecks;
+  }
+  get customAircraft(): readonly AircraftProfile[] {
+    return this.#customAircraft;
+  }
+  get hiddenDefaults(): readonly string[] {
+    return this.#hiddenDefaults;
+  }
+  /** The aircraft list every view shows. */
+  get aircraft(): readonly AircraftProfile[] {
+    return this.#aircraft;
+  }
+  get selectedAircraft(): AircraftProfile {
+    return this.#selectedAircraft;
+  }
+  get selectedPhase(): ChecklistPhase {
+    return this.#selectedPhase;
+  }
+  get hasAircraft(): boolean {
+    return this.#aircraft.length > 0;
+  }
+
+  // Selection
+
+  selectAircraft(id: string): void {
+    if (this.#select(id)) this.#save();
+  }
+
+  selectPhase(id: string): void {
+    this.#selectedPhaseId = id;
+    this.#save();
+  }
+
+  gotoPhaseOffset(step: number): void {
+    const phases = this.#selectedAircraft.phases;
+    const index = phases.findIndex((phase) => phase.id === this.#selectedPhaseId) + step;
+    if (Number.isInteger(index) && index >= 0 && index < phases.length) {
+      this.selectPhase(phases[index].id);
+    }
+  }
+
+  // The aircraft list
+
+  importAircraft(profile: AircraftProfile): void {
+    const copy = copyProfile(profile);
+    const at = this.#customAircraft.findIndex((candidate) => candidate.id === copy.id);
+    if (at >= 0) this.#customAircraft[at] = copy;
+    else this.#customAircraft.push(copy);
+    this.#select(copy.id);
+    this.#save();
+  }
+
+  createAircraft(): void {
+    const id = newId("aircraft");
+    this.#customAircraft.push({
+      schemaVersion: 1,
+      id,
+      name: "Nouvel avion",
+      phases: [{ id: newId("phase"), name: "Nouvelle phase", items: [] }],
+    });
+    this.#select(id);
+    this.#save();
+  }
+
+  deleteAircraft(id: string): void {
+    if (this.#aircraft.length <= 1) return;
+    this.#customAircraft = this.#customAircraft.filter((profile) => profile.id !== id);
+    const isBuiltIn = defaultAircraft.some((profile) => profile.id === id);
+    if (isBuiltIn && !this.#hiddenDefaults.includes(id)) this.#hiddenDefaults.push(id);
+    this.#removeChecks(`${id}:`);
+    if (this.#selectedAircraftId === id) this.#select(this.#aircraft[0].id);
+    this.#save();
+  }
+
+  // Editing, always on the user's own copy
+
+  /** The selected aircraft's profile in `customAircraft`, copied there first if it is a built-in. */
+  ensureEditable(): AircraftProfile | undefined {
+    const profile = this.#editable();
+    this.#save();
+    return profile;
+  }
+
+  updateIdentity(fields: IdentityFields): void {
+    this.#edit((profile) => {
+      for (const field of ["name", "icao", "version", "author"] as const) {
+        const value = fields[field];
+        if (typeof value === "string") profile[field] = value;
+      }
+    });
+  }
+
+  addPhase(): void {
+    this.#edit((profile) => {
+      const phase = { id: newId("phase"), name: "Nouvelle phase", items: [] };
+      profile.phases.push(phase);
+      this.#selectedPhaseId = phase.id;
+    });
+  }
+
+  renamePhase(name: string): void {
+    this.#editPhase((phase) => {
+      phase.name = name;
+    });
+  }
+
+  deletePhase(): void {
+    this.#edit((profile) => {
+      if (profile.phases.length <= 1) return;
+      const index = profile.phases.findIndex((phase) => phase.id === this.#selectedPhaseId);
+      if (index < 0) return;
+      profile.phases.splice(index, 1);
+      this.#selectedPhaseId = profile.phases[Math.max(0, index - 1)].id;
+    });
+  }
+
+  reorderPhases(from: number, to: number): void {
+    this.#edit((profile) => moveBefore(profile.phases, from, to));
+  }
+
+  reorderItems(from: number, to: number): void {
+    this.#editPhase((phase) => moveBefore(phase.items, from, to));
+  }
+
+  addItem(): void {
+    this.#editPhase((phase) => {
+      phase.items.push({ id: newId("item"), label: "Nouvel item", action: "" });
+    });
+  }
+
+  updateItem(itemId: string, fields: ItemFields): void {
+    this.#editItem(itemId, (item) => {
+      if (typeof fields.label === "string") item.label = fields.label;
+      if (typeof fields.action === "string") item.action = fields.action;
+    });
+  }
+
+  deleteItem(itemId: string): void {
+    this.#editPhase((phase) => {
+      phase.items = phase.items.filter((item) => item.id !== itemId);
+    });
+  }
+
+  setItemAutoCheck(itemId: string, rule?: AutoCheck): void {
+    this.#editItem(itemId, (item) => {
+      if (rule) item.autoCheck = copyJson(rule);
+      else delete item.autoCheck;
+    });
+  }
+
+  // Manual overrides
+
+  setManual(itemId: string, value: boolean, base: boolean): void {
+    const key = checkKey(this.#selectedAircraftId, this.#selectedPhaseId, itemId);
+    this.#manualChecks.set(key, { value, base });
+    this.#save();
+  }
+
+  /** Ticks every item of the selected phase by hand, each with its auto result as base. */
+  checkAllPhase(): void {
+    const phase = this.#phaseOf(this.#selectedAircraft);
+    if (!phase) return;
+    const state = this.#liveState();
+    for (const item of phase.items) {
+      const key = checkKey(this.#selectedAircraftId, phase.id, item.id);
+      this.#manualChecks.set(key, { value: true, base: autoResult(item, state) });
+    }
+    this.#save();
+  }
+
+  resetPhase(): void {
+    this.#removeChecks(`${this.#selectedAircraftId}:${this.#selectedPhaseId}:`);
+    this.#save();
+  }
+
+  resetAircraft(): void {
+    this.#removeChecks(`${this.#selectedAircraftId}:`);
+    this.#save();
+  }
+
+  /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
+  reconcileOverrides(state: AircraftState): void {
+    let dropped = false;
+    for (const profile of this.#aircraft) {
+      for (const phase of profile.phases) {
+        for (const item of phase.items) {
+          const key = checkKey(profile.id, phase.id, item.id);
+          const override = this.#manualChecks.get(key);
+          if (override && autoResult(item, state) !== override.base) {
+            this.#manualChecks.delete(key);
+            dropped = true;
+          }
+        }
+      }
+    }
+    if (dropped) this.#save();
+  }
+
+  // Internals
+
+  #document() {
+    return {
+      selectedAircraftId: this.#selectedAircraftId,
+      selectedPhaseId: this.#selectedPhaseId,
+      manualChecks: Object.fromEntries(this.#manualChecks),
+      customAircraft: this.#customAircraft.map(copyProfile),
+      hiddenDefaults: this.#hiddenDefaults,
+    };
+  }
+
+  /** Writes the document when it differs from the last one written or read. */
+  #save(): void {
+    const document = this.#document();
+    const text = JSON.stringify(document);
+    if (text === this.#savedText) return;
+    this.#savedText = text;
+    this.#storage.saveStored(checklistKey, document);
+  }
+
+  /** Selects a listed aircraft and its first phase; false when the id is not listed. */
+  #select(id: string): boolean {
+    const profile = this.#aircraft.find((candidate) => candidate.id === id);
+    if (!profile) return false;
+    this.#selectedAircraftId = profile.id;
+    this.#selectedPhaseId = profile.phases[0].id;
+    return true;
+  }
+
+  #removeChecks(prefix: string): void {
+    for (const key of [...this.#manualChecks.keys()]) {
+      if (key.startsWith(prefix)) this.#manualChecks.delete(key);
+    }
+  }
+
+  #phaseOf(profile: AircraftProfile): ChecklistPhase | undefined {
+    return profile.phases.find((phase) => phase.id === this.#selectedPhaseId);
+  }
+
+  #editable(): AircraftProfile | undefined {
+    if (!this.hasAircraft) return undefined;
+    const id = this.#selectedAircraft.id;
+    const own = this.#customAircraft.find((profile) => profile.id === id);
+    if (own) return own;
+    this.#customAircraft.push(copyProfile(this.#selectedAircraft));
+    return this.#customAircraft[this.#customAircraft.length - 1];
+  }
+
+  /** Copy-on-write first, whatever the edit then decides, and one save at the end. */
+  #edit(change: (profile: AircraftProfile) => void): void {
+    const profile = this.#editable();
+    if (profile) change(profile);
+    this.#save();
+  }
+
+  #editPhase(change: (phase: ChecklistPhase) => void): void {
+    this.#edit((profile) => {
+      const phase = this.#phaseOf(profile);
+      if (phase) change(phase);
+    });
+  }
+
+  #editItem(itemId: string, change: (item: ChecklistItem) => void): void {
+    this.#editPhase((phase) => {
+      const item = phase.items.find((candidate) => candidate.id === itemId);
+      if (item) change(item);
+    });
+  }
+}

@@ -1,0 +1,110 @@
+// Reading a profile document: lenient, it fills in what it can and refuses only what a profile
+// cannot do without. The error texts are French whatever the interface language.
+
+import {
+  identityOptions,
+  type AircraftProfile,
+  type AutoCheck,
+  type ChecklistItem,
+  type ChecklistPhase,
+} from "./profile";
+
+export type ParseResult =
+  { ok: true; profile: AircraftProfile; errors: [] } | { ok: false; errors: string[] };
+
+export const importErrors = {
+  invalidJson: "JSON invalide : impossible de le lire.",
+  notAnObject: "Le contenu doit être un objet avion.",
+  missingName: "Nom de l'avion manquant (champ « name » ou « aircraft »).",
+  missingPhases: "Aucune phase de vol (champ « phases » manquant ou vide).",
+} as const;
+
+type JsonRecord = Record<string, unknown> | unknown[];
+
+/** The text itself when it holds a character other than Unicode white space; never trimmed. */
+export function nonBlank(value: unknown): string | undefined {
+  // JavaScript's \s covers Unicode white space and the byte-order mark, all but U+0085.
+  return typeof value === "string" && /[^\s\u0085]/.test(value) ? value : undefined;
+}
+
+/** Lower case, accents dropped, every other run of non [a-z0-9] turned into one "-". */
+export function slugify(text: string): string {
+  return text
+    .toLowerCase()
+    .normalize("NFD")
+    .replace(/[\u0300-\u036f]/g, "")
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-+|-+$/g, "");
+}
+
+export function asRecord(value: unknown): JsonRecord {
+  return typeof value === "object" && value !== null ? (value as JsonRecord) : {};
+}
+
+/** A member of the document's own, so that "constructor" and the like never come from a prototype. */
+function member(record: JsonRecord, name: string): unknown {
+  return Object.hasOwn(record, name) ? (record as Record<string, unknown>)[name] : undefined;
+}
+
+export function parseProfile(input: unknown): ParseResult {
+  let document = input;
+  if (typeof input === "string") {
+    try {
+      document = JSON.parse(input);
+    } catch {
+      return { ok: false, errors: [importErrors.invalidJson] };
+    }
+  }
+  if (typeof document !== "object" || document === null) {
+    return { ok: false, errors: [importErrors.notAnObject] };
+  }
+  const root = document as JsonRecord;
+
+  const errors: string[] = [];
+  const name = nonBlank(member(root, "name")) ?? nonBlank(member(root, "aircraft"));
+  if (name === undefined) errors.push(importErrors.missingName);
+  const phases = member(root, "phases");
+  if (!Array.isArray(phases) || phases.length === 0) errors.push(importErrors.missingPhases);
+  if (name === undefined || !Array.isArray(phases) || phases.length === 0) {
+    return { ok: false, errors };
+  }
+
+  const icao = nonBlank(member(root, "icao"));
+  const id =
+    nonBlank(member(root, "id")) ||
+    slugify(name) ||
+    (icao !== undefined && slugify(icao)) ||
+    "imported-aircraft";
+
+  const profile = { schemaVersion: 1, id, name } as AircraftProfile;
+  for (const field of identityOptions) {
+    const value = nonBlank(member(root, field));
+    if (value !== undefined) profile[field] = value;
+  }
+  profile.phases = phases.map(readPhase);
+  return { ok: true, profile, errors: [] };
+}
+
+function readPhase(element: unknown, index: number): ChecklistPhase {
+  const record = asRecord(element);
+  const items = member(record, "items");
+  const lines = member(record, "lines");
+  const list = Array.isArray(items) ? items : Array.isArray(lines) ? lines : [];
+  return {
+    id: nonBlank(member(record, "id")) ?? `phase-${index + 1}`,
+    name: nonBlank(member(record, "name")) ?? `Phase ${index + 1}`,
+    items: list.map(readItem),
+  };
+}
+
+function readItem(element: unknown, index: number): ChecklistItem {
+  const record = asRecord(element);
+  const item: ChecklistItem = {
+    id: nonBlank(member(record, "id")) ?? `item-${index + 1}`,
+    label: nonBlank(member(record, "label")) ?? "",
+    action: nonBlank(member(record, "action")) ?? "",
+  };
+  // Rules pass through unchecked; a malformed one evaluates to false.
+  if (Object.hasOwn(record, "autoCheck")) item.autoCheck = member(record, "autoCheck") as AutoCheck;
+  return item;
+}

@@ -1,0 +1,61 @@
+// The checklist engine: profiles and the built-in library, auto-checks and overrides, the
+// checklist and simulator stores with their persistence, import and export.
+
+export {
+  autoCheckOps,
+  copyProfile,
+  emptyAircraft,
+  identityOptions,
+  stateVariables,
+  type AircraftProfile,
+  type AircraftState,
+  type AutoCheck,
+  type AutoCheckOp,
+  type ChecklistItem,
+  type ChecklistPhase,
+  type SimSource,
+  type SimStatus,
+  type StateVariable,
+} from "./profile";
+export { defaultAircraft } from "./library";
+export {
+  autoResult,
+  checkKey,
+  ChecklistProgress,
+  evaluateAutoCheck,
+  progressOf,
+  type ManualCheck,
+  type Progress,
+} from "./autocheck";
+export { newId } from "./ids";
+export { loadStored, saveStored, useStoredTexts, type StoredTexts } from "./storage";
+export {
+  ChecklistStore,
+  checklistKey,
+  type ChecklistStorage,
+  listAircraft,
+  type ChecklistStoreOptions,
+  type IdentityFields,
+  type ItemFields,
+} from "./checklist.svelte";
+export { SimStore, type OverrideReconciler } from "./sim.svelte";
+export { checklist, progress, sim } from "./stores";
+export {
+  asRecord,
+  importErrors,
+  nonBlank,
+  parseProfile,
+  slugify,
+  type ParseResult,
+} from "./import";
+export {
+  archiveFileName,
+  archivePlaces,
+  buildArchive,
+  downloadArchive,
+  downloadProfile,
+  offerDownload,
+  profileFileName,
+  profileText,
+  type ArchivePlace,
+} from "./export";

@@ -1,0 +1,153 @@
+// The checklist document (schema version 1) and the live records its rules read.
+
+/** The seventeen variables the core sends, in the order the editor offers them. */
+export const stateVariables = [
+  "gear.down",
+  "flaps.position",
+  "parkingBrake",
+  "avionics.master",
+  "battery.master",
+  "lights.landing",
+  "lights.beacon",
+  "engine.running",
+  "altitude.msl",
+  "speed.ias",
+  "lights.strobe",
+  "lights.nav",
+  "lights.taxi",
+  "pitot.heat",
+  "autopilot.master",
+  "spoilers.armed",
+  "seatbelt.sign",
+] as const;
+
+export type StateVariable = (typeof stateVariables)[number];
+
+/** The latest cockpit state: present variables only; the core writes null for NaN and infinity. */
+export type AircraftState = Readonly<Record<string, boolean | number | null>>;
+
+export type SimSource = "mock" | "xplane" | "msfs" | "none";
+
+export interface SimStatus {
+  source: SimSource;
+  connected: boolean;
+}
+
+export const autoCheckOps = ["truthy", "eq", "neq", "gt", "lt", "between"] as const;
+
+export type AutoCheckOp = (typeof autoCheckOps)[number];
+
+/**
+ * A rule that ticks an item from live data. Imported documents are not checked, so at run time
+ * an item's `autoCheck` may hold any JSON value; the evaluator treats a malformed one as false.
+ */
+export interface AutoCheck {
+  variable: string;
+  op: AutoCheckOp;
+  value?: boolean | number | [number, number];
+}
+
+export interface ChecklistItem {
+  id: string;
+  label: string;
+  action: string;
+  autoCheck?: AutoCheck;
+}
+
+export interface ChecklistPhase {
+  id: string;
+  name: string;
+  items: ChecklistItem[];
+}
+
+export interface AircraftProfile {
+  schemaVersion: 1;
+  id: string;
+  name: string;
+  icao?: string;
+  version?: string;
+  author?: string;
+  language?: string;
+  phases: ChecklistPhase[];
+}
+
+/** The optional identity fields, in document order. */
+export const identityOptions = ["icao", "version", "author", "language"] as const;
+
+/** Freezes a JSON-like value and everything under it, so shared library data stays read-only. */
+export function deepFreeze<T>(value: T): T {
+  if (typeof value === "object" && value !== null && !Object.isFrozen(value)) {
+    for (const member of Object.values(value)) deepFreeze(member);
+    Object.freeze(value);
+  }
+  return value;
+}
+
+/** Stands for the selected aircraft while the aircraft list is empty; never listed or stored. */
+export const emptyAircraft: AircraftProfile = deepFreeze({
+  schemaVersion: 1,
+  id: "",
+  name: "",
+  phases: [{ id: "", name: "", items: [] }],
+});
+
+export function copyJson<T>(value: T): T {
+  return JSON.parse(JSON.stringify(value)) as T;
+}
+
+/**
+ * A deep, plain copy with every record's members in document order and absent optional fields
+ * left out. Works on frozen library data and on reactive proxies alike; rules are copied as they
+ * are, whatever they hold.
+ */
+export function copyProfile(profile: AircraftProfile): AircraftProfile {
+  const copy = { schemaVersion: 1, id: profile.id, name: profile.name } as AircraftProfile;
+  for (const field of identityOptions) {
+    if (profile[field] !== undefined) copy[field] = profile[field];
+  }
+  copy.phases = profile.phases.map((phase) => ({
+    id: phase.id,
+    name: phase.name,
+    items: phase.items.map(copyItem),
+  }));
+  return copy;
+}
+
+function copyItem(item: ChecklistItem): ChecklistItem {
+  const copy: ChecklistItem = { id: item.id, label: item.label, action: item.action };
+  if (item.autoCheck !== undefined) copy.autoCheck = copyJson(item.autoCheck);
+  return copy;
+}
+
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+const isString = (value: unknown): value is string => typeof value === "string";
+
+function isItem(value: unknown): value is ChecklistItem {
+  return isRecord(value) && isString(value.id) && isString(value.label) && isString(value.action);
+}
+
+function isPhase(value: unknown): value is ChecklistPhase {
+  return (
+    isRecord(value) &&
+    isString(value.id) &&
+    isString(value.name) &&
+    Array.isArray(value.items) &&
+    value.items.every(isItem)
+  );
+}
+
+/** Whether a stored value has the shape every view and operation relies on. */
+export function isProfile(value: unknown): value is AircraftProfile {
+  return (
+    isRecord(value) &&
+    isString(value.id) &&
+    isString(value.name) &&
+    identityOptions.every((field) => value[field] === undefined || isString(value[field])) &&
+    Array.isArray(value.phases) &&
+    value.phases.length > 0 &&
+    value.phases.every(isPhase)
+  );
+}

@@ -1,0 +1,195 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { ChecklistProgress } from "./autocheck";
+import { ChecklistStore, checklistKey } from "./checklist.svelte";
+import { MemoryTexts } from "./memory-texts";
+import type { AircraftState } from "./profile";
+import { SimStore } from "./sim.svelte";
+import { useStoredTexts } from "./storage";
+
+let medium: MemoryTexts;
+let checklist: ChecklistStore;
+let sim: SimStore;
+let progress: ChecklistProgress;
+
+function start(stored?: object) {
+  if (stored) medium.texts.set(checklistKey, JSON.stringify(stored));
+  checklist = new ChecklistStore({ liveState: () => sim.aircraft });
+  sim = new SimStore(checklist);
+  progress = new ChecklistProgress({ checklist, sim });
+}
+
+/** The effective state of an item of the selected phase, and whether it holds an override. */
+function row(itemId: string) {
+  const phase = checklist.selectedPhase;
+  const item = phase.items.find((entry) => entry.id === itemId)!;
+  const key = `${checklist.selectedAircraftId}:${phase.id}:${itemId}`;
+  return { ticked: progress.isChecked(phase, item), override: checklist.manualChecks.get(key) };
+}
+
+const send = (state: AircraftState) => sim.updateAircraftState(state);
+
+beforeEach(() => {
+  medium = new MemoryTexts();
+  useStoredTexts(medium);
+  start({ selectedPhaseId: "before-takeoff" });
+});
+
+afterEach(() => useStoredTexts(undefined));
+
+describe("SimStore", () => {
+  it("starts empty and not connected", () => {
+    expect([sim.aircraft, sim.status]).toEqual([{}, { source: "none", connected: false }]);
+  });
+
+  it("replaces the state as a whole and empties it when not connected", () => {
+    send({ parkingBrake: true, "gear.down": true });
+    send({ "flaps.position": 5 });
+    expect(sim.aircraft).toEqual({ "flaps.position": 5 });
+    sim.setStatus({ source: "xplane", connected: true });
+    expect(sim.aircraft).toEqual({ "flaps.position": 5 });
+    sim.setStatus({ source: "msfs", connected: false });
+    expect([sim.aircraft, sim.status]).toEqual([{}, { source: "msfs", connected: false }]);
+  });
+});
+
+describe("manual overrides", () => {
+  it("leaves every item unticked until a state arrives", () => {
+    expect(checklist.selectedPhase.items.map((item) => row(item.id).ticked)).toEqual(
+      Array(6).fill(false),
+    );
+  });
+
+  it("ticks and unticks a pure auto item with the data", () => {
+    send({ parkingBrake: true });
+    expect(row("parking-brake")).toEqual({ ticked: true, override: undefined });
+    send({ parkingBrake: false });
+    expect(row("parking-brake").ticked).toBe(false);
+  });
+
+  it("keeps a hand tick until the rule is met, then follows the data", () => {
+    send({ "flaps.position": 20 });
+    checklist.setManual("flaps", true, false);
+    send({ "flaps.position": 20 });
+    expect(row("flaps")).toEqual({ ticked: true, override: { value: true, base: false } });
+    send({ "flaps.position": 5 });
+    expect(row("flaps")).toEqual({ ticked: true, override: undefined });
+    send({ "flaps.position": 20 });
+    expect(row("flaps").ticked).toBe(false);
+  });
+
+  it("keeps a hand untick of an auto-ticked item until the aircraft leaves that state", () => {
+    send({ parkingBrake: true });
+    checklist.setManual("parking-brake", false, true);
+    send({ parkingBrake: true });
+    expect(row("parking-brake")).toEqual({ ticked: false, override: { value: false, base: true } });
+    send({ parkingBrake: false });
+    expect(row("parking-brake")).toEqual({ ticked: false, override: undefined });
+    send({ parkingBrake: true });
+    expect(row("parking-brake").ticked).toBe(true);
+  });
+
+  it("never drops a manual item's override with the data, and stores an untick as an override", () => {
+    checklist.setManual("trim", true, false);
+    send({ parkingBrake: true, "flaps.position": 5, "engine.running": true });
+    expect(row("trim")).toEqual({ ticked: true, override: { value: true, base: false } });
+    checklist.setManual("trim", false, false);
+    expect(row("trim")).toEqual({ ticked: false, override: { value: false, base: false } });
+  });
+
+  it("ticks a whole phase, each item with its current auto result as base", () => {
+    send({ parkingBrake: true, "avionics.master": false });
+    checklist.checkAllPhase();
+    expect(checklist.selectedPhase.items.map((item) => row(item.id))).toEqual(
+      ["avionics", "flight-controls", "engine", "flaps", "trim", "parking-brake"].map((id) => ({
+        ticked: true,
+        override: { value: true, base: id === "parking-brake" },
+      })),
+    );
+    send({ parkingBrake: false });
+    expect(row("parking-brake")).toEqual({ ticked: false, override: undefined });
+    expect(row("avionics").ticked).toBe(true);
+  });
+
+  it("unticks auto-ticked items on a loss of connection and keeps the overrides' values", () => {
+    send({ parkingBrake: true, "engine.running": true });
+    checklist.setManual("engine", false, true);
+    checklist.setManual("trim", true, false);
+    sim.setStatus({ source: "xplane", connected: false });
+    expect(["parking-brake", "engine", "trim"].map((id) => row(id).ticked)).toEqual([
+      false,
+      false,
+      true,
+    ]);
+    expect(checklist.manualChecks.size).toBe(2);
+  });
+
+  it("reconciles the overrides of aircraft that are not selected", () => {
+    checklist.selectAircraft("c152");
+    checklist.setManual("battery", true, false);
+    checklist.selectAircraft("c172");
+    send({ "battery.master": false });
+    expect(checklist.manualChecks.has("c152:before-start:battery")).toBe(true);
+    send({ "battery.master": true });
+    expect(checklist.manualChecks.has("c152:before-start:battery")).toBe(false);
+  });
+
+  it("leaves overrides of unlisted items alone and saves only when one is dropped", () => {
+    start({ manualChecks: { "gone:p:i": { value: true, base: true } } });
+    send({});
+    expect([checklist.manualChecks.size, medium.writes.length]).toEqual([1, 0]);
+    checklist.setManual("seats", true, false);
+    send({ parkingBrake: true });
+    expect(medium.writes).toHaveLength(1);
+  });
+
+  it("checks overrides restored after a restart against the first state that arrives", () => {
+    start({
+      selectedPhaseId: "before-takeoff",
+      manualChecks: {
+        "c172:before-takeoff:parking-brake": { value: false, base: true },
+        "c172:before-takeoff:flaps": { value: true, base: false },
+      },
+    });
+    send({ parkingBrake: false, "flaps.position": 20 });
+    expect([...checklist.manualChecks.keys()]).toEqual(["c172:before-takeoff:flaps"]);
+    expect(JSON.parse(medium.writes.at(-1)!).manualChecks).toEqual({
+      "c172:before-takeoff:flaps": { value: true, base: false },
+    });
+  });
+
+  it.each([
+    [
+      "a phase",
+      () => checklist.resetPhase(),
+      ["c172:before-start:seats", "c152:before-takeoff:flaps"],
+    ],
+    ["an aircraft", () => checklist.resetAircraft(), ["c152:before-takeoff:flaps"]],
+  ])("resets %s by key prefix", (_case, reset, left) => {
+    start({
+      selectedPhaseId: "before-takeoff",
+      manualChecks: Object.fromEntries(
+        ["c172:before-start:seats", "c172:before-takeoff:trim", "c152:before-takeoff:flaps"].map(
+          (key) => [key, { value: true, base: false }],
+        ),
+      ),
+    });
+    reset();
+    expect([...checklist.manualChecks.keys()]).toEqual(left);
+  });
+
+  it("counts progress from effective states", () => {
+    send({ parkingBrake: true, "engine.running": true });
+    checklist.setManual("engine", false, true);
+    checklist.setManual("trim", true, false);
+    expect(progress.phaseProgress(checklist.selectedPhase)).toEqual({
+      done: 2,
+      total: 6,
+      percent: 33,
+    });
+    expect(progress.aircraftProgress(checklist.selectedAircraft)).toEqual({
+      done: 2,
+      total: 15,
+      percent: 13,
+    });
+  });
+});

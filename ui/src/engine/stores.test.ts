@@ -1,0 +1,18 @@
+import { expect, it } from "vitest";
+import { checklist, progress, sim } from "./index";
+
+it("wires the default stores to each other and to the browser's storage", () => {
+  sim.updateAircraftState({ parkingBrake: true });
+  checklist.selectPhase("before-takeoff");
+  checklist.checkAllPhase();
+  const key = "c172:before-takeoff:parking-brake";
+  expect(checklist.manualChecks.get(key)).toEqual({ value: true, base: true });
+  sim.updateAircraftState({ parkingBrake: false });
+  expect(checklist.manualChecks.has(key)).toBe(false);
+  expect(progress.phaseProgress(checklist.selectedPhase)).toEqual({
+    done: 5,
+    total: 6,
+    percent: 83,
+  });
+  expect(JSON.parse(localStorage.getItem("fdc:checklist")!).manualChecks).not.toHaveProperty(key);
+});
