@@ -1,6 +1,8 @@
 #include "sim/provider_factory.h"
 
 #include "sim/mock_provider.h"
+#include "sim/msfs/msfs_provider.h"
+#include "sim/msfs/simconnect_library.h"
 
 namespace quilmora {
 
@@ -8,8 +10,9 @@ std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock)
     switch (source) {
         case SimSource::mock:
             return std::make_unique<MockProvider>(clock);
-        case SimSource::xplane:
         case SimSource::msfs:
+            return std::make_unique<MsfsProvider>(clock, simconnect::simconnect_library());
+        case SimSource::xplane:
         case SimSource::none:
             break;
     }

@@ -1,0 +1,157 @@
+#include "sim/msfs/msfs_provider.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sim/msfs/msfs_data.h"
+
+namespace quilmora {
+
+namespace sc = simconnect;
+
+namespace {
+
+constexpr const char* kClientName = "Quilmora";
+constexpr std::uint32_t kDefinitionId = 0;
+constexpr std::uint32_t kRequestId = kDefinitionId;
+constexpr double kFreshSeconds = 3.0;
+constexpr double kOpenSpacingSeconds = 2.0;
+// The simulator sends about one message a second; the bound keeps a flood from a misbehaving
+// library from holding the worker, and what is left waits for the next poll.
+constexpr int kMaxMessagesPerPoll = 64;
+
+template <class T>
+T read_front(std::span<const std::byte> bytes) {
+    T value;
+    std::memcpy(&value, bytes.data(), sizeof(T));
+    return value;
+}
+
+}  // namespace
+
+MsfsProvider::MsfsProvider(const Clock& clock, sc::SimConnectApi& api)
+    : clock_(clock), api_(api), last_attempt_at_(clock.now()) {}
+
+MsfsProvider::~MsfsProvider() {
+    close_connection();
+}
+
+void MsfsProvider::connect() {
+    state_ = AircraftState{};
+    last_data_at_.reset();
+    close_connection();
+    last_attempt_at_ = clock_.now();
+    open_connection();
+}
+
+SimReading MsfsProvider::poll() {
+    if (connection_ == nullptr &&
+        seconds_between(last_attempt_at_, clock_.now()) > kOpenSpacingSeconds) {
+        last_attempt_at_ = clock_.now();
+        open_connection();
+    }
+    if (connection_ != nullptr) drain();
+    if (!is_fresh()) return {std::nullopt, false};
+    return {state_, true};
+}
+
+void MsfsProvider::disconnect() {
+    close_connection();
+}
+
+void MsfsProvider::open_connection() {
+    sc::Handle handle = nullptr;
+    const sc::HResult result = api_.open(&handle, kClientName, nullptr, 0, nullptr, 0);
+    // Registration waits for the simulator's open message.
+    if (result == sc::kOk && handle != nullptr) connection_ = handle;
+}
+
+void MsfsProvider::close_connection() {
+    if (connection_ == nullptr) return;
+    api_.close(connection_);
+    connection_ = nullptr;
+}
+
+// The values in `state_` survive; only `connect` clears them.
+void MsfsProvider::end_connection() {
+    close_connection();
+    last_data_at_.reset();
+}
+
+void MsfsProvider::drain() {
+    for (int handled = 0; handled < kMaxMessagesPerPoll; ++handled) {
+        const std::byte* data = nullptr;
+        std::uint32_t size = 0;
+        const sc::HResult result = api_.get_next_dispatch(connection_, &data, &size);
+        if (result == sc::kFail) return;  // nothing waiting
+        if (result != sc::kOk) {
+            // Any other failure means the link itself is gone, as when the simulator dies
+            // without a quit message; a fresh connection is the only way back.
+            end_connection();
+            return;
+        }
+        const Next next =
+            handle_message(data == nullptr ? std::span<const std::byte>() : std::span(data, size));
+        if (next == Next::stop_draining) return;
+        if (next == Next::end_connection) {
+            end_connection();
+            return;
+        }
+    }
+}
+
+MsfsProvider::Next MsfsProvider::handle_message(std::span<const std::byte> message) {
+    // Too short to say what it is: dropped unread.
+    if (message.size() < sizeof(sc::RecvHeader)) return Next::stop_draining;
+    const auto header = read_front<sc::RecvHeader>(message);
+    // Read no further than the message says it is long.
+    message = message.first(std::min<std::size_t>(message.size(), header.size));
+
+    switch (header.id) {
+        case sc::kRecvNull:
+            return Next::stop_draining;
+        case sc::kRecvOpen:
+            // A connection that refuses a call is broken and will never deliver data.
+            return register_data() ? Next::keep_draining : Next::end_connection;
+        case sc::kRecvSimObjectData:
+            return accept_data(message);
+        case sc::kRecvEvent:
+        case sc::kRecvEventFilename:
+        case sc::kRecvEventFrame:
+        case sc::kRecvAirportList:
+        case sc::kRecvVorList:
+        case sc::kRecvNdbList:
+        case sc::kRecvWaypointList:
+            return Next::keep_draining;
+        default:  // quit, exception, or a kind we never asked for
+            return Next::end_connection;
+    }
+}
+
+MsfsProvider::Next MsfsProvider::accept_data(std::span<const std::byte> message) {
+    // Without all seventeen values after its header it is dropped.
+    if (message.size() < sc::kDataValuesOffset + kMsfsDataSize) return Next::keep_draining;
+    const auto fields = read_front<sc::RecvSimObjectData>(message);
+    if (fields.define_id != kDefinitionId) return Next::stop_draining;
+    state_ = decode_msfs_data(message.subspan(sc::kDataValuesOffset).first<kMsfsDataSize>());
+    last_data_at_ = clock_.now();
+    return Next::keep_draining;
+}
+
+bool MsfsProvider::register_data() {
+    for (const MsfsVariable& variable : kMsfsVariables) {
+        const sc::HResult result =
+            api_.add_to_data_definition(connection_, kDefinitionId, variable.name, variable.unit,
+                                        sc::kDataTypeFloat64, 0.0f, sc::kUnused);
+        if (result != sc::kOk) return false;
+    }
+    return api_.request_data_on_sim_object(connection_, kRequestId, kDefinitionId,
+                                           sc::kObjectIdUser, sc::kPeriodSecond,
+                                           sc::kRequestFlagDefault, 0, 0, 0) == sc::kOk;
+}
+
+bool MsfsProvider::is_fresh() const {
+    return last_data_at_ && seconds_between(*last_data_at_, clock_.now()) <= kFreshSeconds;
+}
+
+}  // namespace quilmora

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Our own declarations of the part of the SimConnect client API that the connector uses,
+// written from its public reference: five functions, the message kinds and the byte layout of
+// the messages we read.
+namespace quilmora::simconnect {
+
+using Handle = void*;
+using HResult = std::int32_t;  // a Windows HRESULT: zero is success, negative is failure
+
+constexpr HResult kOk = 0;
+// What GetNextDispatch answers when no message is waiting.
+constexpr HResult kFail = static_cast<HResult>(0x80004005u);
+
+// Enumeration values of the API, by their position in its enumerations.
+constexpr std::uint32_t kDataTypeFloat64 = 4;
+constexpr std::uint32_t kObjectIdUser = 0;
+constexpr std::uint32_t kPeriodSecond = 4;
+constexpr std::uint32_t kRequestFlagDefault = 0;
+constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
+
+// The message kinds (the receive header's `id`) that the connector tells apart.
+enum RecvId : std::uint32_t {
+    kRecvNull = 0,
+    kRecvException = 1,
+    kRecvOpen = 2,
+    kRecvQuit = 3,
+    kRecvEvent = 4,
+    kRecvEventFilename = 6,
+    kRecvEventFrame = 7,
+    kRecvSimObjectData = 8,
+    kRecvAirportList = 18,
+    kRecvVorList = 19,
+    kRecvNdbList = 20,
+    kRecvWaypointList = 21,
+};
+
+// Every message starts with this header; all fields are 32-bit words.
+struct RecvHeader {
+    std::uint32_t size;  // of the whole message, in bytes
+    std::uint32_t version;
+    std::uint32_t id;  // a RecvId
+};
+
+// A data message: these fields, then the values of the data definition.
+struct RecvSimObjectData {
+    RecvHeader header;
+    std::uint32_t request_id;
+    std::uint32_t object_id;
+    std::uint32_t define_id;
+    std::uint32_t flags;
+    std::uint32_t entry_number;
+    std::uint32_t out_of;
+    std::uint32_t define_count;
+};
+
+constexpr std::size_t kDataValuesOffset = sizeof(RecvSimObjectData);
+static_assert(sizeof(RecvHeader) == 12 && kDataValuesOffset == 40);
+
+#if defined(_WIN32)
+#define QUILMORA_SIMCONNECT_CALL __stdcall
+#else
+#define QUILMORA_SIMCONNECT_CALL
+#endif
+
+// The exported functions, as the library's ABI has them.
+using OpenFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle* handle, const char* name,
+                                                        void* window, std::uint32_t user_event,
+                                                        void* event, std::uint32_t config_index);
+using AddToDataDefinitionFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(
+    Handle handle, std::uint32_t define_id, const char* variable, const char* unit,
+    std::uint32_t data_type, float epsilon, std::uint32_t datum_id);
+using RequestDataOnSimObjectFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(
+    Handle handle, std::uint32_t request_id, std::uint32_t define_id, std::uint32_t object_id,
+    std::uint32_t period, std::uint32_t flags, std::uint32_t origin, std::uint32_t interval,
+    std::uint32_t limit);
+using GetNextDispatchFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle,
+                                                                   RecvHeader** message,
+                                                                   std::uint32_t* size);
+using CloseFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle);
+
+// The seam the provider talks to: the five functions with their arguments unchanged, so the
+// real one only forwards and a test fake can check every argument.
+class SimConnectApi {
+public:
+    virtual ~SimConnectApi() = default;
+    virtual HResult open(Handle* handle, const char* name, void* window, std::uint32_t user_event,
+                         void* event, std::uint32_t config_index) = 0;
+    virtual HResult add_to_data_definition(Handle handle, std::uint32_t define_id,
+                                           const char* variable, const char* unit,
+                                           std::uint32_t data_type, float epsilon,
+                                           std::uint32_t datum_id) = 0;
+    virtual HResult request_data_on_sim_object(Handle handle, std::uint32_t request_id,
+                                               std::uint32_t define_id, std::uint32_t object_id,
+                                               std::uint32_t period, std::uint32_t flags,
+                                               std::uint32_t origin, std::uint32_t interval,
+                                               std::uint32_t limit) = 0;
+    // `message` points into the library's buffer, valid until the next call on `handle`.
+    virtual HResult get_next_dispatch(Handle handle, const std::byte** message,
+                                      std::uint32_t* size) = 0;
+    virtual HResult close(Handle handle) = 0;
+};
+
+}  // namespace quilmora::simconnect

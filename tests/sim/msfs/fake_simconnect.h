@@ -1,0 +1,163 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/msfs/simconnect_api.h"
+
+namespace quilmora::testing {
+
+namespace sc = simconnect;
+
+// The bytes of one received message, sized exactly, so a read past its end is caught by ASan.
+using Message = std::vector<std::byte>;
+
+// A message of `kind`, `size` bytes long, zero after its header.
+inline Message message_of_kind(std::uint32_t kind, std::size_t size = sizeof(sc::RecvHeader)) {
+    const sc::RecvHeader header{static_cast<std::uint32_t>(size), 6, kind};
+    Message bytes(std::max(size, sizeof header));
+    std::memcpy(bytes.data(), &header, sizeof header);
+    bytes.resize(size);
+    return bytes;
+}
+
+inline Message data_message(const std::array<double, 17>& values, std::uint32_t define_id = 0) {
+    sc::RecvSimObjectData fields{};
+    fields.header.id = sc::kRecvSimObjectData;
+    fields.header.size = sizeof fields + sizeof values;
+    fields.define_id = define_id;
+    fields.request_id = define_id;
+    fields.entry_number = fields.out_of = 1;
+    fields.define_count = 17;
+    Message bytes(sizeof fields + sizeof values);
+    std::memcpy(bytes.data(), &fields, sizeof fields);
+    std::memcpy(bytes.data() + sizeof fields, values.data(), sizeof values);
+    return bytes;
+}
+
+struct OpenCall {
+    std::string name;
+    void* window;
+    std::uint32_t user_event;
+    void* event;
+    std::uint32_t config_index;
+};
+
+struct DefinitionCall {
+    sc::Handle handle;
+    std::uint32_t define_id;
+    std::string variable;
+    std::string unit;
+    std::uint32_t data_type;
+    float epsilon;
+    std::uint32_t datum_id;
+};
+
+struct RequestCall {
+    sc::Handle handle;
+    std::uint32_t request_id, define_id, object_id, period, flags, origin, interval, limit;
+};
+
+// A scripted stand-in for the SimConnect library: tests set what the calls answer and queue
+// the messages the simulator would send, then read back every call that was made.
+class FakeSimConnect final : public sc::SimConnectApi {
+public:
+    struct Dispatch {
+        sc::HResult result;
+        Message message;
+    };
+
+    // Script.
+    sc::HResult open_result = sc::kFail;  // kOk: the simulator is running
+    bool open_hands_out_handle = true;
+    std::size_t failing_definition = SIZE_MAX;  // index into `definitions`
+    sc::HResult request_result = sc::kOk;
+    std::deque<Dispatch> inbox;  // drained in order; empty answers "nothing waiting"
+
+    void deliver(Message message) { inbox.push_back({sc::kOk, std::move(message)}); }
+    void fail_dispatch(sc::HResult result) { inbox.push_back({result, {}}); }
+
+    // Record.
+    std::vector<OpenCall> opens;
+    std::vector<DefinitionCall> definitions;
+    std::vector<RequestCall> requests;
+    std::vector<sc::Handle> closed;
+    std::set<sc::Handle> open_handles;
+    sc::Handle last_handle = nullptr;
+    int dispatch_calls = 0;
+
+    sc::HResult open(sc::Handle* handle, const char* name, void* window, std::uint32_t user_event,
+                     void* event, std::uint32_t config_index) override {
+        opens.push_back({name, window, user_event, event, config_index});
+        *handle = nullptr;
+        if (open_hands_out_handle) {
+            *handle =
+                reinterpret_cast<sc::Handle>(static_cast<std::uintptr_t>(0x1000 + opens.size()));
+        }
+        if (open_result == sc::kOk && *handle != nullptr) {
+            open_handles.insert(*handle);
+            last_handle = *handle;
+        }
+        return open_result;
+    }
+
+    sc::HResult add_to_data_definition(sc::Handle handle, std::uint32_t define_id,
+                                       const char* variable, const char* unit,
+                                       std::uint32_t data_type, float epsilon,
+                                       std::uint32_t datum_id) override {
+        expect_open(handle);
+        definitions.push_back({handle, define_id, variable, unit, data_type, epsilon, datum_id});
+        return definitions.size() - 1 == failing_definition ? sc::kFail : sc::kOk;
+    }
+
+    sc::HResult request_data_on_sim_object(sc::Handle handle, std::uint32_t request_id,
+                                           std::uint32_t define_id, std::uint32_t object_id,
+                                           std::uint32_t period, std::uint32_t flags,
+                                           std::uint32_t origin, std::uint32_t interval,
+                                           std::uint32_t limit) override {
+        expect_open(handle);
+        requests.push_back(
+            {handle, request_id, define_id, object_id, period, flags, origin, interval, limit});
+        return request_result;
+    }
+
+    sc::HResult get_next_dispatch(sc::Handle handle, const std::byte** message,
+                                  std::uint32_t* size) override {
+        expect_open(handle);
+        ++dispatch_calls;
+        *message = nullptr;
+        *size = 0;
+        if (inbox.empty()) return sc::kFail;
+        current_ = std::move(inbox.front());
+        inbox.pop_front();
+        if (current_.result == sc::kOk) {
+            *message = current_.message.data();
+            *size = static_cast<std::uint32_t>(current_.message.size());
+        }
+        return current_.result;
+    }
+
+    sc::HResult close(sc::Handle handle) override {
+        expect_open(handle);
+        open_handles.erase(handle);
+        closed.push_back(handle);
+        return sc::kOk;
+    }
+
+private:
+    void expect_open(sc::Handle handle) const {
+        if (!open_handles.contains(handle)) ADD_FAILURE() << "call on a handle that is not open";
+    }
+
+    Dispatch current_;  // the library's buffer: valid until the next dispatch
+};
+
+}  // namespace quilmora::testing

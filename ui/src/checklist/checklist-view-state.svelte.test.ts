@@ -1,0 +1,182 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { flushSync } from "svelte";
+import { ChecklistProgress } from "../engine/autocheck";
+import { ChecklistStore } from "../engine/checklist.svelte";
+import { MemoryTexts } from "../engine/memory-texts";
+import type { AircraftState } from "../engine/profile";
+import { SimStore } from "../engine/sim.svelte";
+import { useStoredTexts } from "../engine/storage";
+import { ChecklistViewState } from "./checklist-view-state.svelte";
+
+// c172 "Before Engine Start": preflight, seats, fuel-selector, avionics-off, battery (rule
+// battery.master), beacon (rule lights.beacon). "Before Takeoff" follows it.
+
+let checklist: ChecklistStore;
+let sim: SimStore;
+let view: ChecklistViewState;
+let stop: () => void;
+let played: string[];
+const settings = { soundEnabled: true, voiceEnabled: true, copilotEnabled: true };
+
+function build() {
+  view = new ChecklistViewState({
+    checklist,
+    sim,
+    progress: new ChecklistProgress({ checklist, sim }),
+    settings,
+    cues: {
+      playCheckSound: () => played.push("sound"),
+      playCompletionChime: () => played.push("chime"),
+      speak: (text) => played.push(`say ${text}`),
+    },
+  });
+  stop = view.start();
+  flushSync();
+}
+
+function send(state: AircraftState) {
+  sim.updateAircraftState(state);
+  flushSync();
+}
+
+const tick = (id: string, value = true) => checklist.setManual(id, value, false);
+const rowOf = (id: string) => view.rows.find((row) => row.item.id === id)!;
+const press = (code: string, focused: Element | null = document.body) => {
+  const taken = view.keyDown({ code }, focused);
+  flushSync();
+  return taken;
+};
+
+beforeEach(() => {
+  useStoredTexts(new MemoryTexts());
+  checklist = new ChecklistStore({ liveState: () => sim.aircraft });
+  sim = new SimStore(checklist);
+  Object.assign(settings, { soundEnabled: true, voiceEnabled: true, copilotEnabled: true });
+  played = [];
+  build();
+});
+
+afterEach(() => {
+  stop();
+  useStoredTexts(undefined);
+});
+
+describe("toggling and its cues", () => {
+  it("unticks an auto-ticked row with an override based on its rule, silently", () => {
+    send({ "battery.master": true });
+    played = [];
+    view.toggle(rowOf("battery"));
+    flushSync();
+    expect(checklist.manualChecks.get("c172:before-start:battery")).toEqual({
+      value: false,
+      base: true,
+    });
+    expect(rowOf("battery")).toMatchObject({ checked: false, auto: false });
+    expect(played).toEqual([]);
+  });
+
+  it("ticking the last item sounds, says Check and then chimes; sounds off leaves only the voice", () => {
+    ["preflight", "seats", "fuel-selector", "avionics-off", "battery"].forEach((id) => tick(id));
+    flushSync();
+    view.toggle(rowOf("beacon"));
+    flushSync();
+    expect(played).toEqual(["sound", "say Check", "chime"]);
+
+    view.toggle(rowOf("beacon"));
+    settings.soundEnabled = false;
+    played = [];
+    view.toggle(rowOf("beacon"));
+    flushSync();
+    expect(played).toEqual(["say Check"]);
+  });
+
+  it("check all chimes once with no item cue; uncheck all sounds each item whose rule holds", () => {
+    send({ "battery.master": true, "lights.beacon": true });
+    played = [];
+    checklist.checkAllPhase();
+    flushSync();
+    expect(played).toEqual(["chime"]);
+    played = [];
+    checklist.resetPhase();
+    flushSync();
+    expect(played).toEqual(["sound", "say Check", "sound", "say Check"]);
+  });
+
+  it("two items ticked by one state give two cues; arriving on a ticked phase gives none", () => {
+    send({ "battery.master": true, "lights.beacon": true });
+    expect(played).toEqual(["sound", "say Check", "sound", "say Check"]);
+    played = [];
+    send({
+      "battery.master": true,
+      "lights.beacon": true,
+      "avionics.master": true,
+      "engine.running": true,
+      parkingBrake: true,
+    });
+    checklist.gotoPhaseOffset(1);
+    flushSync();
+    expect(played).toEqual([]);
+  });
+});
+
+describe("copilot mode", () => {
+  it("starts on the first unticked row, and Space ticks and skips ticked rows", () => {
+    stop();
+    ["preflight", "fuel-selector", "avionics-off", "battery"].forEach((id) => tick(id));
+    build();
+    expect(view.cursor).toBe(1);
+    press("Space");
+    expect([rowOf("seats").checked, view.cursor]).toEqual([true, 5]);
+    press("Space");
+    expect([rowOf("beacon").checked, view.cursor]).toEqual([true, 5]);
+  });
+
+  it("keeps the cursor within the rows and the phase within the aircraft", () => {
+    press("ArrowUp");
+    expect(view.cursor).toBe(0);
+    press("ArrowLeft");
+    expect(checklist.selectedPhaseId).toBe("before-start");
+    for (let i = 0; i < 8; i++) press("ArrowDown");
+    expect(view.cursor).toBe(5);
+    press("ArrowRight");
+    press("ArrowRight");
+    press("ArrowRight");
+    expect(checklist.selectedPhaseId).toBe("after-landing");
+    expect(view.cursor).toBe(0);
+  });
+
+  it("re-places the cursor on a filter change but not on a tick", () => {
+    tick("seats");
+    view.filter = "s";
+    flushSync();
+    expect(view.displayed.map((row) => row.item.id)).toEqual([
+      "preflight",
+      "seats",
+      "fuel-selector",
+      "avionics-off",
+      "battery",
+    ]);
+    expect(view.cursor).toBe(0);
+    tick("preflight");
+    flushSync();
+    expect(view.cursor).toBe(0);
+    view.filter = "seat";
+    flushSync();
+    expect([view.displayed.length, view.cursor, view.phaseProgress]).toEqual([
+      1,
+      0,
+      { done: 2, total: 6, percent: 33 },
+    ]);
+  });
+
+  it("takes no key with copilot mode off or the focus in a field, and Space does nothing without rows", () => {
+    settings.copilotEnabled = false;
+    expect(press("Space")).toBe(false);
+    settings.copilotEnabled = true;
+    expect(press("Space", document.createElement("input"))).toBe(false);
+    view.filter = "nothing matches";
+    flushSync();
+    expect(press("Space")).toBe(true);
+    expect(checklist.manualChecks.size).toBe(0);
+  });
+});

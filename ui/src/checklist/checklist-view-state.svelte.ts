@@ -1,0 +1,163 @@
+// What the checklist view holds while it is shown: the filter, the copilot cursor and the cue
+// tracker, over rows derived from the checklist and the live aircraft state.
+
+import { untrack } from "svelte";
+import type { ChecklistProgress, Progress } from "../engine/autocheck";
+import type { ChecklistStore } from "../engine/checklist.svelte";
+import type { AircraftState } from "../engine/profile";
+import { copilotCommand, type CopilotCommand, type KeyPress } from "./copilot-keys";
+import { cursorAfterToggle, placeCursor, stepCursor } from "./copilot-cursor";
+import { CueTracker, type Cue } from "./cues";
+import {
+  autoTickedIds,
+  buildRows,
+  checkedCount,
+  filterRows,
+  firstUnchecked,
+  type Row,
+} from "./rows";
+
+export interface CuePlayer {
+  playCheckSound(): void;
+  playCompletionChime(): void;
+  speak(text: string): void;
+}
+
+export interface CueSettings {
+  readonly soundEnabled: boolean;
+  readonly voiceEnabled: boolean;
+  readonly copilotEnabled: boolean;
+}
+
+export interface ChecklistViewSources {
+  checklist: ChecklistStore;
+  sim: { readonly aircraft: AircraftState };
+  progress: ChecklistProgress;
+  settings: CueSettings;
+  cues: CuePlayer;
+}
+
+export class ChecklistViewState {
+  #sources: ChecklistViewSources;
+  #tracker = new CueTracker();
+  #filter = $state("");
+  #cursor = $state(0);
+
+  #rows = $derived.by(() => {
+    const { checklist, sim } = this.#sources;
+    return buildRows({
+      aircraftId: checklist.selectedAircraftId,
+      phaseId: checklist.selectedPhaseId,
+      items: checklist.selectedPhase.items,
+      manualChecks: checklist.manualChecks,
+      state: sim.aircraft,
+    });
+  });
+  #displayed = $derived(filterRows(this.#rows, this.#filter));
+
+  constructor(sources: ChecklistViewSources) {
+    this.#sources = sources;
+  }
+
+  get rows(): readonly Row[] {
+    return this.#rows;
+  }
+  get displayed(): readonly Row[] {
+    return this.#displayed;
+  }
+  /** The first displayed row not ticked, -1 when there is none. */
+  get nextIndex(): number {
+    return firstUnchecked(this.#displayed);
+  }
+  get cursor(): number {
+    return this.#cursor;
+  }
+  get filter(): string {
+    return this.#filter;
+  }
+  set filter(text: string) {
+    this.#filter = text;
+  }
+  get phaseProgress(): Progress {
+    return this.#sources.progress.phaseProgress(this.#sources.checklist.selectedPhase);
+  }
+  get aircraftProgress(): Progress {
+    return this.#sources.progress.aircraftProgress(this.#sources.checklist.selectedAircraft);
+  }
+
+  /** Starts following the rows for cues and cursor placement; returns the stop function. */
+  start(): () => void {
+    return $effect.root(() => {
+      $effect(() => this.#soundRowChanges());
+      $effect(() => this.#placeCursorOnSelection());
+    });
+  }
+
+  toggle(row: Row): void {
+    const ticked = !row.checked;
+    this.#sources.checklist.setManual(row.item.id, ticked, row.rawAuto);
+    if (ticked) this.#playCheckCue();
+  }
+
+  /** Handles a window key press; true when the checklist took it. */
+  keyDown(press: KeyPress, focused: Element | null): boolean {
+    const command = copilotCommand(press, this.#sources.settings.copilotEnabled, focused);
+    if (command) this.run(command);
+    return command !== undefined;
+  }
+
+  run(command: CopilotCommand): void {
+    const { checklist } = this.#sources;
+    switch (command) {
+      case "toggle":
+        return this.#toggleUnderCursor();
+      case "down":
+      case "up":
+        this.#cursor = stepCursor(
+          this.#cursor,
+          command === "down" ? 1 : -1,
+          this.#displayed.length,
+        );
+        return;
+      case "nextPhase":
+        return checklist.gotoPhaseOffset(1);
+      case "previousPhase":
+        return checklist.gotoPhaseOffset(-1);
+    }
+  }
+
+  #toggleUnderCursor(): void {
+    const row = this.#displayed[this.#cursor];
+    if (!row) return;
+    this.toggle(row);
+    this.#cursor = cursorAfterToggle(this.#displayed, this.#cursor);
+  }
+
+  #soundRowChanges(): void {
+    const { checklist } = this.#sources;
+    const cues = this.#tracker.observe({
+      selection: JSON.stringify([checklist.selectedAircraftId, checklist.selectedPhaseId]),
+      autoIds: autoTickedIds(this.#rows),
+      checked: checkedCount(this.#rows),
+      total: this.#rows.length,
+    });
+    untrack(() => cues.forEach((cue) => this.#play(cue)));
+  }
+
+  #placeCursorOnSelection(): void {
+    const { checklist } = this.#sources;
+    void [checklist.selectedAircraftId, checklist.selectedPhaseId, this.#filter];
+    this.#cursor = untrack(() => placeCursor(this.#displayed));
+  }
+
+  #play(cue: Cue): void {
+    if (cue === "check") this.#playCheckCue();
+    else if (this.#sources.settings.soundEnabled) this.#sources.cues.playCompletionChime();
+  }
+
+  #playCheckCue(): void {
+    const { settings, cues } = this.#sources;
+    if (settings.soundEnabled) cues.playCheckSound();
+    if (settings.voiceEnabled) cues.speak("Check");
+  }
+}

@@ -1,0 +1,36 @@
+// The checklist view's keyboard in copilot mode: which physical keys it takes, and when the
+// focused control keeps its keys instead.
+
+export type CopilotCommand = "toggle" | "down" | "up" | "nextPhase" | "previousPhase";
+
+const commandsByCode: Readonly<Record<string, CopilotCommand>> = {
+  Space: "toggle",
+  ArrowDown: "down",
+  ArrowUp: "up",
+  ArrowRight: "nextPhase",
+  ArrowLeft: "previousPhase",
+};
+
+/**
+ * Text fields, check boxes, sliders and file choosers are all inputs, and with multi-line fields
+ * they need these keys themselves; drop-down lists and buttons do not stop the checklist.
+ */
+export function focusKeepsKeys(focused: Element | null): boolean {
+  if (!focused) return false;
+  const tag = focused.tagName.toLowerCase();
+  return tag === "input" || tag === "textarea" || (focused as HTMLElement).isContentEditable;
+}
+
+export interface KeyPress {
+  code: string;
+}
+
+/** The command a key press gives, or undefined when the key passes through untouched. */
+export function copilotCommand(
+  press: KeyPress,
+  copilotEnabled: boolean,
+  focused: Element | null,
+): CopilotCommand | undefined {
+  if (!copilotEnabled || focusKeepsKeys(focused)) return undefined;
+  return Object.hasOwn(commandsByCode, press.code) ? commandsByCode[press.code] : undefined;
+}

@@ -1,0 +1,69 @@
+import { describe, expect, it } from "vitest";
+import type { ManualCheck } from "../engine/autocheck";
+import type { ChecklistItem } from "../engine/profile";
+import { buildRows, filterRows, firstUnchecked, rowNumber } from "./rows";
+
+const items: ChecklistItem[] = [
+  {
+    id: "brake",
+    label: "Parking Brake",
+    action: "SET",
+    autoCheck: { variable: "parkingBrake", op: "truthy" },
+  },
+  {
+    id: "beacon",
+    label: "Beacon Light",
+    action: "ON",
+    autoCheck: { variable: "lights.beacon", op: "truthy" },
+  },
+  { id: "doors", label: "Doors", action: "CLOSED & LOCKED" },
+];
+
+function rowsWith(overrides: Record<string, ManualCheck>, state = {}) {
+  const manualChecks = new Map(
+    Object.entries(overrides).map(([id, check]) => [`a:p:${id}`, check]),
+  );
+  return buildRows({ aircraftId: "a", phaseId: "p", items, manualChecks, state });
+}
+
+const summary = (rows: ReturnType<typeof rowsWith>) =>
+  rows.map(({ item, rawAuto, checked, auto }) => [item.id, rawAuto, checked, auto]);
+
+describe("rows", () => {
+  it("takes the override's value over the rule, and counts as auto only without one", () => {
+    const rows = rowsWith(
+      { beacon: { value: false, base: true }, doors: { value: true, base: false } },
+      { parkingBrake: true, "lights.beacon": true },
+    );
+    expect(summary(rows)).toEqual([
+      ["brake", true, true, true],
+      ["beacon", true, false, false],
+      ["doors", false, true, false],
+    ]);
+  });
+
+  it("ignores overrides of another phase", () => {
+    const manualChecks = new Map([["a:other:doors", { value: true, base: false }]]);
+    const rows = buildRows({ aircraftId: "a", phaseId: "p", items, manualChecks, state: {} });
+    expect(rows.map((row) => row.checked)).toEqual([false, false, false]);
+  });
+
+  it.each([
+    ["", ["brake", "beacon", "doors"]],
+    ["   ", ["brake", "beacon", "doors"]],
+    [" LIGHT ", ["beacon"]],
+    ["locked", ["doors"]],
+    ["on", ["beacon"]],
+    ["zzz", []],
+  ])("filter %j shows %j", (text, ids) => {
+    expect(filterRows(rowsWith({}), text).map((row) => row.item.id)).toEqual(ids);
+  });
+
+  it("finds the first unticked row from a position, and numbers rows with two digits", () => {
+    const rows = rowsWith({ brake: { value: true, base: false } });
+    expect([firstUnchecked(rows), firstUnchecked(rows, 2), firstUnchecked(rows, 3)]).toEqual([
+      1, 2, -1,
+    ]);
+    expect([rowNumber(0), rowNumber(11)]).toEqual(["01", "12"]);
+  });
+});

@@ -1,0 +1,63 @@
+// The rows of the checklist view: each item of the selected phase with its auto result and its
+// effective state, and the rows a filter text lets through.
+
+import { autoResult, checkKey, type ManualCheck } from "../engine/autocheck";
+import type { AircraftState, ChecklistItem } from "../engine/profile";
+
+export interface Row {
+  item: ChecklistItem;
+  /** The item's rule against the live state; false without a rule. */
+  rawAuto: boolean;
+  /** The override's value when one exists, else `rawAuto`. */
+  checked: boolean;
+  /** Ticked by its rule alone, with no override. */
+  auto: boolean;
+}
+
+export interface RowSources {
+  aircraftId: string;
+  phaseId: string;
+  items: readonly ChecklistItem[];
+  manualChecks: ReadonlyMap<string, ManualCheck>;
+  state: AircraftState;
+}
+
+export function buildRows({ aircraftId, phaseId, items, manualChecks, state }: RowSources): Row[] {
+  return items.map((item) => {
+    const rawAuto = autoResult(item, state);
+    const override = manualChecks.get(checkKey(aircraftId, phaseId, item.id));
+    return {
+      item,
+      rawAuto,
+      checked: override ? override.value : rawAuto,
+      auto: rawAuto && !override,
+    };
+  });
+}
+
+/** A blank filter lets every row through; otherwise the label or the action must contain it. */
+export function filterRows(rows: readonly Row[], filterText: string): Row[] {
+  const wanted = filterText.trim().toLowerCase();
+  if (!wanted) return [...rows];
+  return rows.filter(
+    ({ item }) =>
+      item.label.toLowerCase().includes(wanted) || item.action.toLowerCase().includes(wanted),
+  );
+}
+
+/** The index of the first row not ticked, or -1 when every row is ticked. */
+export function firstUnchecked(rows: readonly Row[], from = 0): number {
+  for (let index = Math.max(0, from); index < rows.length; index++) {
+    if (!rows[index].checked) return index;
+  }
+  return -1;
+}
+
+export const autoTickedIds = (rows: readonly Row[]): string[] =>
+  rows.filter((row) => row.auto).map((row) => row.item.id);
+
+export const checkedCount = (rows: readonly Row[]): number =>
+  rows.filter((row) => row.checked).length;
+
+/** The row's position among the displayed rows, from 1, as two digits. */
+export const rowNumber = (index: number): string => String(index + 1).padStart(2, "0");

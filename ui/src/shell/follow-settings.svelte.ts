@@ -1,0 +1,45 @@
+// After start-up the view keeps the audio player, the window and the core in step with four
+// settings; language and theme are applied by their own actions.
+
+import { untrack } from "svelte";
+import type { CoreLink, InterfaceSettings } from "./startup";
+
+export interface FollowedTargets {
+  audio: { setVolume(level: number): void; setCheckSound(name: string): void };
+  link: Pick<CoreLink, "setAlwaysOnTop" | "sendSimSource">;
+}
+
+/** Calls `act` on each later change of what `read` returns; the value in force at start was applied already. */
+function onChange<T>(read: () => T, act: (value: T) => void): void {
+  let first = true;
+  $effect(() => {
+    const value = read();
+    if (first) {
+      first = false;
+      return;
+    }
+    untrack(() => act(value));
+  });
+}
+
+/** Starts following; returns the function that stops it. */
+export function followSettings(settings: InterfaceSettings, { audio, link }: FollowedTargets) {
+  return $effect.root(() => {
+    onChange(
+      () => settings.volume,
+      (level) => audio.setVolume(level),
+    );
+    onChange(
+      () => settings.checkSound,
+      (name) => audio.setCheckSound(name),
+    );
+    onChange(
+      () => settings.alwaysOnTop,
+      (on) => link.setAlwaysOnTop(on),
+    );
+    onChange(
+      () => settings.simSource,
+      (source) => link.sendSimSource(source),
+    );
+  });
+}

@@ -1,0 +1,157 @@
+import { describe, expect, it } from "vitest";
+import { flushSync } from "svelte";
+import { EventHub, type Bridge } from "./bridge";
+import { followSettings } from "./follow-settings.svelte";
+import { CoreLink, loadCoreFlags, showInterface, type SimEventSink } from "./startup";
+
+/** A bridge that records every subscription and command in order. */
+class RecordingBridge implements Bridge {
+  log: string[] = [];
+  hub = new EventHub();
+  answers: Record<string, () => Promise<unknown>> = {};
+
+  invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+    this.log.push(args ? `${cmd} ${JSON.stringify(args)}` : cmd);
+    return (this.answers[cmd]?.() ?? Promise.resolve(null)) as Promise<T>;
+  }
+
+  listen(event: string, handler: (payload: unknown) => void) {
+    this.log.push(`listen ${event}`);
+    return this.hub.listen(event, handler);
+  }
+}
+
+function recordingSink() {
+  const received: unknown[] = [];
+  const sink: SimEventSink = {
+    updateAircraftState: (state) => received.push(["state", state]),
+    setStatus: (status) => received.push(["status", status]),
+  };
+  return { received, sink };
+}
+
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+const rejected = () => Promise.reject(new Error("refused"));
+
+describe("loadCoreFlags", () => {
+  it.each([
+    [
+      "both answers",
+      { updates_enabled: true, app_version: "0.2.2" },
+      { updatesEnabled: true, version: "0.2.2" },
+    ],
+    [
+      "updates refused",
+      { updates_enabled: "fail", app_version: "0.2.2" },
+      { updatesEnabled: false, version: "" },
+    ],
+    [
+      "version refused",
+      { updates_enabled: true, app_version: "fail" },
+      { updatesEnabled: false, version: "" },
+    ],
+    [
+      "odd answers",
+      { updates_enabled: "yes", app_version: 3 },
+      { updatesEnabled: false, version: "" },
+    ],
+  ])("%s", async (_name, answers, flags) => {
+    const bridge = new RecordingBridge();
+    for (const [cmd, value] of Object.entries(answers)) {
+      bridge.answers[cmd] = value === "fail" ? rejected : () => Promise.resolve(value);
+    }
+    expect(await loadCoreFlags(bridge)).toEqual(flags);
+  });
+});
+
+describe("CoreLink", () => {
+  it("subscribes to both events before sending the source, once per link", async () => {
+    const bridge = new RecordingBridge();
+    const link = new CoreLink(bridge);
+    const { received, sink } = recordingSink();
+    await link.startSimBridge(sink, "msfs");
+    await link.startSimBridge(sink, "xplane");
+    expect(bridge.log).toEqual([
+      "listen aircraft-state",
+      "listen sim-status",
+      'set_sim_source {"source":"msfs"}',
+    ]);
+
+    bridge.hub.emit("sim-status", { source: "msfs", connected: true });
+    bridge.hub.emit("sim-status", "garbage");
+    bridge.hub.emit("aircraft-state", { parkingBrake: true });
+    expect(received).toEqual([
+      ["status", { source: "msfs", connected: true }],
+      ["state", { parkingBrake: true }],
+    ]);
+  });
+
+  it("ignores refused commands", async () => {
+    const bridge = new RecordingBridge();
+    bridge.answers.set_sim_source = rejected;
+    bridge.answers.set_always_on_top = rejected;
+    const link = new CoreLink(bridge);
+    link.sendSimSource("xplane");
+    link.setAlwaysOnTop(false);
+    await settled();
+    expect(bridge.log).toEqual([
+      'set_sim_source {"source":"xplane"}',
+      'set_always_on_top {"value":false}',
+    ]);
+  });
+});
+
+describe("showing the interface and following the settings", () => {
+  it("applies the stored preferences in order, then follows only later changes", async () => {
+    const bridge = new RecordingBridge();
+    const link = new CoreLink(bridge);
+    const calls: string[] = [];
+    const settings = $state({
+      locale: "fr",
+      volume: 0.4,
+      checkSound: "blip",
+      alwaysOnTop: false,
+      simSource: "msfs",
+    });
+    const audio = {
+      setVolume: (level: number) => calls.push(`volume ${level}`),
+      setCheckSound: (name: string) => calls.push(`sound ${name}`),
+    };
+    showInterface({
+      settings,
+      catalogue: { setLanguage: (code) => calls.push(`language ${code}`) },
+      theme: { apply: () => calls.push("theme") },
+      audio,
+      link,
+      sim: recordingSink().sink,
+      checkForUpdate: () => calls.push("update check"),
+    });
+    expect(calls).toEqual(["language fr", "theme", "volume 0.4", "sound blip", "update check"]);
+    await settled();
+    expect(bridge.log).toEqual([
+      'set_always_on_top {"value":false}',
+      "listen aircraft-state",
+      "listen sim-status",
+      'set_sim_source {"source":"msfs"}',
+    ]);
+
+    calls.length = 0;
+    bridge.log.length = 0;
+    const stop = followSettings(settings, { audio, link });
+    flushSync();
+    expect([calls, bridge.log]).toEqual([[], []]);
+    Object.assign(settings, {
+      volume: 0.6,
+      checkSound: "beep",
+      alwaysOnTop: true,
+      simSource: "xplane",
+    });
+    flushSync();
+    expect(calls).toEqual(["volume 0.6", "sound beep"]);
+    expect(bridge.log).toEqual([
+      'set_always_on_top {"value":true}',
+      'set_sim_source {"source":"xplane"}',
+    ]);
+    stop();
+  });
+});

@@ -1,0 +1,110 @@
+// How the interface starts and reaches the core: the flags read before the view is built, the
+// steps run once it is shown, and the only calls from the views' side into the bridge.
+
+import type { Bridge } from "./bridge";
+import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
+
+export interface CoreFlags {
+  updatesEnabled: boolean;
+  /** The application's version, empty when it could not be read. */
+  version: string;
+}
+
+export const fallbackCoreFlags: Readonly<CoreFlags> = { updatesEnabled: false, version: "" };
+
+/** Whatever fails, the interface still starts: without updates and with an empty version. */
+export async function loadCoreFlags(bridge: Pick<Bridge, "invoke">): Promise<CoreFlags> {
+  try {
+    const updatesEnabled = await bridge.invoke("updates_enabled");
+    const version = await bridge.invoke("app_version");
+    return {
+      updatesEnabled: updatesEnabled === true,
+      version: typeof version === "string" ? version : "",
+    };
+  } catch {
+    return { ...fallbackCoreFlags };
+  }
+}
+
+export interface SimEventSink {
+  updateAircraftState(state: AircraftState): void;
+  setStatus(status: SimStatus): void;
+}
+
+function isSimStatus(payload: unknown): payload is SimStatus {
+  return (
+    isRecord(payload) &&
+    typeof payload.source === "string" &&
+    typeof payload.connected === "boolean"
+  );
+}
+
+/** The interface's link to the core. Failures of the core's commands are not the pilot's concern. */
+export class CoreLink {
+  #bridge: Bridge;
+  #simBridgeStarted = false;
+
+  constructor(bridge: Bridge) {
+    this.#bridge = bridge;
+  }
+
+  /**
+   * Subscribes to both core events and only then tells the core the source, so no event of the
+   * new source can be missed. Runs once: a second subscription would deliver every event twice.
+   */
+  async startSimBridge(sim: SimEventSink, source: string): Promise<void> {
+    if (this.#simBridgeStarted) return;
+    this.#simBridgeStarted = true;
+    await this.#bridge.listen("aircraft-state", (payload) =>
+      sim.updateAircraftState(payload as AircraftState),
+    );
+    await this.#bridge.listen("sim-status", (payload) => {
+      if (isSimStatus(payload)) sim.setStatus(payload);
+    });
+    this.sendSimSource(source);
+  }
+
+  /** The status shown always comes from "sim-status", never from this command's answer. */
+  sendSimSource(source: string): void {
+    this.#ignoreFailure(this.#bridge.invoke("set_sim_source", { source }));
+  }
+
+  setAlwaysOnTop(on: boolean): void {
+    this.#ignoreFailure(this.#bridge.invoke("set_always_on_top", { value: on }));
+  }
+
+  #ignoreFailure(call: Promise<unknown>): void {
+    call.catch(() => {});
+  }
+}
+
+export interface InterfaceSettings {
+  readonly locale: string;
+  readonly volume: number;
+  readonly checkSound: string;
+  readonly alwaysOnTop: boolean;
+  readonly simSource: string;
+}
+
+export interface ShownInterface {
+  settings: InterfaceSettings;
+  catalogue: { setLanguage(code: string): void };
+  theme: { apply(): void };
+  audio: { setVolume(level: number): void; setCheckSound(name: string): void };
+  link: CoreLink;
+  sim: SimEventSink;
+  /** The update check, when the update flow is part of the interface. */
+  checkForUpdate?: () => unknown;
+}
+
+/** Applies the stored preferences once the main view is shown, then starts the asynchronous parts side by side. */
+export function showInterface(shown: ShownInterface): void {
+  const { settings, audio, link } = shown;
+  shown.catalogue.setLanguage(settings.locale);
+  shown.theme.apply();
+  audio.setVolume(settings.volume);
+  audio.setCheckSound(settings.checkSound);
+  link.setAlwaysOnTop(settings.alwaysOnTop);
+  void link.startSimBridge(shown.sim, settings.simSource);
+  void shown.checkForUpdate?.();
+}

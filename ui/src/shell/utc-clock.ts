@@ -1,0 +1,9 @@
+/** What the footer clock reads before its first refresh. */
+export const unsetClock = "--:--:--";
+
+const twoDigits = (value: number) => String(value).padStart(2, "0");
+
+/** Hours, minutes and seconds in UTC on a 24-hour clock. */
+export function formatUtc(time: Date): string {
+  return [time.getUTCHours(), time.getUTCMinutes(), time.getUTCSeconds()].map(twoDigits).join(":");
+}
