@@ -1,0 +1,134 @@
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import type { OpenPage } from "./chromium";
+import { openEditorPage, startAfresh } from "./editor-session";
+import type { EditorPageWindow } from "./pages/editor-page";
+
+declare const quilmora: EditorPageWindow["quilmora"];
+
+let opened: OpenPage;
+let page: Page;
+
+beforeAll(async () => {
+  opened = await openEditorPage();
+  page = opened.page;
+});
+
+afterAll(() => opened?.close());
+
+beforeEach(async () => {
+  await startAfresh(page);
+  await page.evaluate(() => quilmora.ui.openImport());
+});
+
+const dialog = () => page.getByRole("dialog", { name: "Import an aircraft" });
+const field = () => dialog().getByRole("textbox");
+const importButton = () => dialog().getByRole("button", { name: "Import", exact: true });
+const errors = () => dialog().getByRole("listitem").allTextContents();
+
+async function importText(text: string) {
+  await field().fill(text);
+  await importButton().click();
+}
+
+describe("the import dialog", () => {
+  it.each([
+    ["text that is not JSON", "{ name: ", ["• JSON invalide : impossible de le lire."]],
+    ["null", "null", ["• Le contenu doit être un objet avion."]],
+    ["a number", "42", ["• Le contenu doit être un objet avion."]],
+    ["a string", '"C172"', ["• Le contenu doit être un objet avion."]],
+    [
+      "an empty object",
+      "{}",
+      [
+        "• Nom de l'avion manquant (champ « name » ou « aircraft »).",
+        "• Aucune phase de vol (champ « phases » manquant ou vide).",
+      ],
+    ],
+    [
+      "an empty array",
+      "[]",
+      [
+        "• Nom de l'avion manquant (champ « name » ou « aircraft »).",
+        "• Aucune phase de vol (champ « phases » manquant ou vide).",
+      ],
+    ],
+  ])("lists the errors for %s and stays open with the text", async (_, text, expected) => {
+    await importText("{}");
+    await importText(text);
+    expect(await errors()).toEqual(expected);
+    expect(await field().inputValue()).toBe(text);
+    expect(await page.evaluate(() => quilmora.checklist.customAircraft.length)).toBe(0);
+  });
+
+  it("imports the Élan 2 document, selects it at the end of the list and closes", async () => {
+    await importText("{}");
+    await importText('{"aircraft": "Élan 2", "phases": [{}]}');
+    await expect.poll(() => dialog().count()).toBe(0);
+    const imported = await page.evaluate(() => ({
+      ids: quilmora.checklist.aircraft.map((profile) => profile.id),
+      selected: quilmora.checklist.selectedAircraft,
+      phaseId: quilmora.checklist.selectedPhaseId,
+    }));
+    expect(imported.ids).toHaveLength(12);
+    expect(imported.ids.at(-1)).toBe("elan-2");
+    expect(imported.selected).toEqual({
+      schemaVersion: 1,
+      id: "elan-2",
+      name: "Élan 2",
+      phases: [{ id: "phase-1", name: "Phase 1", items: [] }],
+    });
+    expect(imported.phaseId).toBe("phase-1");
+
+    await page.evaluate(() => quilmora.ui.openImport());
+    expect(await field().inputValue()).toBe("");
+    expect(await errors()).toEqual([]);
+  });
+
+  it("keeps the import button disabled while the text is only white space", async () => {
+    await expect.poll(() => importButton().isDisabled()).toBe(true);
+    await field().fill(" \n\t\u00a0 ");
+    expect(await importButton().isDisabled()).toBe(true);
+    await field().fill(" x");
+    expect(await importButton().isDisabled()).toBe(false);
+  });
+
+  it("loads a chosen file into the field, replacing the text and leaving the errors", async () => {
+    const folder = await mkdtemp(join(tmpdir(), "quilmora-import-"));
+    try {
+      const file = join(folder, "mine.json");
+      const text = '{"name": "Ça plane", "phases": [{"name": "Départ"}]}';
+      await writeFile(file, text, "utf8");
+      await importText("{}");
+      const chooser = page.waitForEvent("filechooser");
+      await dialog().getByText("Load a file…").click();
+      await (await chooser).setFiles(file);
+      await expect.poll(() => field().inputValue()).toBe(text);
+      expect(await errors()).toHaveLength(2);
+      expect(await page.evaluate(() => quilmora.checklist.customAircraft.length)).toBe(0);
+    } finally {
+      await rm(folder, { recursive: true, force: true });
+    }
+  });
+
+  it("offers only JSON files in the chooser", async () => {
+    const accept = await dialog().locator("input[type=file]").getAttribute("accept");
+    expect(accept?.split(",")).toEqual([".json", "application/json"]);
+  });
+
+  it("closes on the backdrop and the close button, not on the panel, and forgets the draft", async () => {
+    await importText("{}");
+    await dialog().click({ position: { x: 5, y: 5 } });
+    expect(await dialog().count()).toBe(1);
+    await page.mouse.click(3, 3);
+    expect(await dialog().count()).toBe(0);
+
+    await page.evaluate(() => quilmora.ui.openImport());
+    expect([await field().inputValue(), await errors()]).toEqual(["", []]);
+    await dialog().getByRole("button", { name: "Close" }).click();
+    expect(await page.evaluate(() => quilmora.ui.importOpen)).toBe(false);
+  });
+});
