@@ -3,6 +3,7 @@
 #include "sim/mock_provider.h"
 #include "sim/msfs/msfs_provider.h"
 #include "sim/msfs/simconnect_library.h"
+#include "sim/xplane/xplane_provider.h"
 
 namespace quilmora {
 
@@ -13,6 +14,7 @@ std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock)
         case SimSource::msfs:
             return std::make_unique<MsfsProvider>(clock, simconnect::simconnect_library());
         case SimSource::xplane:
+            return std::make_unique<XPlaneProvider>(clock);
         case SimSource::none:
             break;
     }

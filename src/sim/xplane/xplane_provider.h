@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "sim/clock.h"
+#include "sim/provider.h"
+#include "sim/xplane/udp_socket.h"
+
+namespace quilmora {
+
+// X-Plane listens on the same computer only; there is no setting for another host or port.
+inline constexpr std::uint16_t kXPlanePort = 49000;
+inline constexpr double kXPlaneReplyFreshSeconds = 3.0;
+inline constexpr double kXPlaneSubscriptionSpacingSeconds = 2.0;
+// A flood on the socket must not hold up the worker: the rest waits for the next poll.
+inline constexpr int kXPlaneMaxDatagramsPerPoll = 64;
+
+// Subscribes to seventeen datarefs over X-Plane's UDP interface and counts X-Plane as connected
+// while datagrams keep arriving. Replies come from X-Plane's own sending port, so the socket
+// takes datagrams from any sender.
+class XPlaneProvider final : public SimProvider {
+public:
+    explicit XPlaneProvider(const Clock& clock, std::uint16_t port = kXPlanePort,
+                            UdpSocketOpener open_socket = open_loopback_udp_socket);
+    ~XPlaneProvider() override;
+    XPlaneProvider(const XPlaneProvider&) = delete;
+    XPlaneProvider& operator=(const XPlaneProvider&) = delete;
+
+    void connect() override;
+    SimReading poll() override;
+    void disconnect() override;
+
+private:
+    void subscribe();
+    void send_table(std::int32_t frequency);
+    void close_socket();
+    bool subscription_is_due(MonoTime now) const;
+    void drain();
+    bool reply_is_fresh(MonoTime now) const;
+
+    const Clock& clock_;
+    const std::uint16_t port_;
+    UdpSocketOpener open_socket_;
+
+    AircraftState state_;
+    MonoTime subscribed_at_;
+    std::optional<MonoTime> last_reply_at_;
+    std::unique_ptr<UdpSocket> socket_;
+};
+
+}  // namespace quilmora

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quilmora::testing {
+
+struct Datagram {
+    std::uint32_t from_address = 0;  // host order
+    std::uint16_t from_port = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+// A UDP socket on 127.0.0.1 standing in for X-Plane. Replies go out from a second socket, as
+// X-Plane answers from its own sending port rather than the one it listens on.
+class LoopbackPeer {
+public:
+    // Port 0 picks a free one; nothing when the port cannot be bound.
+    static std::optional<LoopbackPeer> bind(std::uint16_t port = 0);
+    LoopbackPeer(LoopbackPeer&& other) noexcept;
+    LoopbackPeer& operator=(LoopbackPeer&&) = delete;
+    ~LoopbackPeer();
+
+    std::uint16_t port() const { return port_; }
+    std::uint16_t reply_port() const { return reply_port_; }
+
+    // Everything that arrived before this call: a marker sent to ourselves closes the list.
+    std::vector<Datagram> received();
+    // Waits up to `timeout` for `count` datagrams; returns those that arrived.
+    std::vector<Datagram> wait_for(std::size_t count, std::chrono::milliseconds timeout);
+
+    void send_to(std::uint16_t port, std::span<const std::uint8_t> bytes) const;
+
+private:
+    LoopbackPeer(int listen_fd, std::uint16_t port, int reply_fd, std::uint16_t reply_port)
+        : listen_fd_(listen_fd), port_(port), reply_fd_(reply_fd), reply_port_(reply_port) {}
+    std::optional<Datagram> receive(std::chrono::milliseconds timeout);
+
+    int listen_fd_ = -1;
+    std::uint16_t port_ = 0;
+    int reply_fd_ = -1;
+    std::uint16_t reply_port_ = 0;
+};
+
+// A reply datagram: "RREF", a separator byte, then (index, value) entries little-endian.
+std::vector<std::uint8_t> rref_reply(std::vector<std::pair<std::int32_t, float>> entries);
+
+// A request as X-Plane would read it.
+struct SeenRequest {
+    std::uint16_t from_port = 0;
+    std::size_t size = 0;
+    std::string header;
+    std::int32_t frequency = 0;
+    std::int32_t index = 0;
+    std::string path;
+};
+SeenRequest parse_request(const Datagram& datagram);
+std::vector<SeenRequest> parse_requests(const std::vector<Datagram>& datagrams);
+
+}  // namespace quilmora::testing

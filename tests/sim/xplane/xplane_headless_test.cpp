@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "loopback_peer.h"
+#include "sim/xplane/rref_codec.h"
+#include "sim/xplane/xplane_provider.h"
+#include "support/child_process.h"
+
+namespace quilmora {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+// Plays X-Plane on its real port: keeps track of who subscribed to what and streams the
+// current reply to every subscribed port whenever it is serviced.
+class FakeXPlane {
+public:
+    explicit FakeXPlane(testing::LoopbackPeer peer) : peer_(std::move(peer)) {}
+
+    void service() {
+        for (const auto& d : peer_.received()) {
+            const auto request = testing::parse_request(d);
+            auto& rows = subscriptions_[request.from_port];
+            if (request.frequency > 0) {
+                rows.insert(request.index);
+            } else {
+                rows.erase(request.index);
+            }
+            if (rows.empty()) subscriptions_.erase(request.from_port);
+            ++requests_seen_;
+        }
+        if (!streaming) return;
+        for (const auto& [port, rows] : subscriptions_) {
+            if (rows.size() == kRrefDatarefCount) peer_.send_to(port, reply);
+        }
+    }
+
+    std::size_t subscribed_ports() const { return subscriptions_.size(); }
+    int requests_seen() const { return requests_seen_; }
+
+    std::vector<std::uint8_t> reply;
+    bool streaming = false;
+
+private:
+    testing::LoopbackPeer peer_;
+    std::map<std::uint16_t, std::set<std::int32_t>> subscriptions_;
+    int requests_seen_ = 0;
+};
+
+class XPlaneHeadless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto peer = testing::LoopbackPeer::bind(kXPlanePort);
+        if (!peer) GTEST_SKIP() << "127.0.0.1:" << kXPlanePort << " is busy";
+        xplane.emplace(std::move(*peer));
+        const char* binary = std::getenv("QUILMORA_BINARY");
+        child.emplace(std::vector<std::string>{binary ? binary : "build/quilmora", "--headless"});
+    }
+
+    // The next output line, serving the fake X-Plane while waiting for it.
+    json next_line(std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            xplane->service();
+            if (const auto line = child->read_line(50ms)) return json::parse(*line, nullptr, false);
+        }
+        return nullptr;
+    }
+
+    // Serves the fake X-Plane until `done` holds or the time is up.
+    template <typename Done>
+    bool serve_until(Done done, std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            xplane->service();
+            if (const auto line = child->read_line(50ms)) unexpected.push_back(*line);
+        }
+        return done();
+    }
+
+    static json status(const char* source, bool connected) {
+        return {{"event", "sim-status"},
+                {"payload", {{"source", source}, {"connected", connected}}}};
+    }
+    static json state(const char* payload) {
+        return {{"event", "aircraft-state"}, {"payload", json::parse(payload)}};
+    }
+    void select(int id, const char* source) {
+        child->write_line(
+            json{{"id", id}, {"command", "set_sim_source"}, {"args", {{"source", source}}}}.dump());
+    }
+
+    std::optional<FakeXPlane> xplane;
+    std::optional<testing::ChildProcess> child;
+    std::vector<std::string> unexpected;
+};
+
+TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
+    // The mock source runs first: its status pair and its empty state.
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(next_line().is_null());
+
+    select(1, "xplane");
+    EXPECT_EQ(next_line(), json::parse(R"({"id":1,"ok":true,"value":null})"));
+    EXPECT_EQ(next_line(), status("xplane", false));
+    ASSERT_TRUE(serve_until([&] { return xplane->subscribed_ports() == 1; }));
+
+    xplane->reply = testing::rref_reply({{0, 1.0f}, {1, 0.5f}, {2, 1.0f}, {9, 120.0f}});
+    xplane->streaming = true;
+    EXPECT_EQ(next_line(), status("xplane", true));
+    EXPECT_EQ(next_line(), state(R"({"gear.down":true,"flaps.position":15.0,)"
+                                 R"("parkingBrake":true,"speed.ias":120.0})"));
+
+    xplane->reply = testing::rref_reply({{2, 0.0f}});
+    EXPECT_EQ(next_line(), state(R"({"gear.down":true,"flaps.position":15.0,)"
+                                 R"("parkingBrake":false,"speed.ias":120.0})"));
+
+    xplane->streaming = false;
+    EXPECT_EQ(next_line(), status("xplane", false));
+
+    // Switching away leaves nothing streaming to a closed port.
+    select(2, "mock");
+    EXPECT_EQ(next_line(), json::parse(R"({"id":2,"ok":true,"value":null})"));
+    EXPECT_EQ(next_line(), status("mock", false));
+    EXPECT_TRUE(serve_until([&] { return xplane->subscribed_ports() == 0; }));
+    EXPECT_GE(xplane->requests_seen(), 4 * kRrefDatarefCount) << "subscribe, cancel, ...";
+
+    child->close_stdin();
+    EXPECT_EQ(child->wait(5s), 0);
+}
+
+}  // namespace
+}  // namespace quilmora

@@ -1,0 +1,259 @@
+#include "sim/xplane/xplane_provider.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "counting_socket.h"
+#include "loopback_peer.h"
+#include "sim/xplane/rref_codec.h"
+#include "support/fake_clock.h"
+
+namespace quilmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::parse_requests;
+using testing::rref_reply;
+using testing::SeenRequest;
+
+std::string state_json(const SimReading& reading) {
+    return reading.state ? to_json(*reading.state).dump() : "no state";
+}
+
+// Checks that requests[from, from + 17) are the whole table at `frequency`, in index order and
+// from one port; returns that port.
+std::uint16_t expect_table(const std::vector<SeenRequest>& requests, std::size_t from,
+                           std::int32_t frequency) {
+    EXPECT_GE(requests.size(), from + kRrefDatarefCount);
+    if (requests.size() < from + kRrefDatarefCount) return 0;
+    const std::uint16_t port = requests[from].from_port;
+    for (std::int32_t index = 0; index < kRrefDatarefCount; ++index) {
+        const SeenRequest& r = requests[from + static_cast<std::size_t>(index)];
+        EXPECT_EQ(r.size, kRrefRequestSize);
+        EXPECT_EQ(r.header, std::string("RREF", 5));
+        EXPECT_EQ(r.frequency, frequency);
+        EXPECT_EQ(r.index, index);
+        EXPECT_EQ(r.path, rref_dataref_path(index));
+        EXPECT_EQ(r.from_port, port) << "request " << index;
+    }
+    return port;
+}
+
+class XPlaneProviderTest : public ::testing::Test {
+protected:
+    std::vector<SeenRequest> requests() { return parse_requests(peer.received()); }
+
+    // Connects and returns the port of the first subscription.
+    std::uint16_t connect() {
+        provider->connect();
+        const auto seen = requests();
+        EXPECT_EQ(seen.size(), 17u);
+        return expect_table(seen, 0, 10);
+    }
+
+    // Expects the old subscription cancelled and a new one sent from another port.
+    static std::uint16_t expect_resubscription(const std::vector<SeenRequest>& seen,
+                                               std::uint16_t old_port) {
+        EXPECT_EQ(seen.size(), 34u);
+        EXPECT_EQ(expect_table(seen, 0, 0), old_port);
+        const std::uint16_t port = expect_table(seen, 17, 10);
+        EXPECT_NE(port, old_port);
+        return port;
+    }
+
+    void reply(std::uint16_t port, const std::vector<std::uint8_t>& datagram) {
+        peer.send_to(port, datagram);
+    }
+
+    // Polls at a standing fake time until `done` holds; a loopback datagram is normally
+    // waiting as soon as it is sent, but nothing promises it.
+    SimReading poll_until(const std::function<bool(const SimReading&)>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        SimReading reading = provider->poll();
+        while (!done(reading) && std::chrono::steady_clock::now() < deadline) {
+            reading = provider->poll();
+        }
+        return reading;
+    }
+
+    SimReading poll_until_connected() {
+        return poll_until([](const SimReading& r) { return r.connected; });
+    }
+
+    testing::FakeClock clock;
+    testing::LoopbackPeer peer = testing::LoopbackPeer::bind().value();
+    testing::SocketLog sockets;
+    std::unique_ptr<XPlaneProvider> provider =
+        std::make_unique<XPlaneProvider>(clock, peer.port(), testing::counting_opener(sockets));
+};
+
+TEST_F(XPlaneProviderTest, ConnectSubscribesFromALoopbackPort) {
+    EXPECT_EQ(sockets.opened, 0) << "construction opens nothing";
+    EXPECT_TRUE(peer.received().empty()) << "construction sends nothing";
+
+    provider->connect();
+    const auto datagrams = peer.received();
+    ASSERT_EQ(datagrams.size(), 17u);
+    EXPECT_EQ(datagrams[0].from_address, INADDR_LOOPBACK);
+    const std::uint16_t port = expect_table(parse_requests(datagrams), 0, 10);
+    EXPECT_NE(port, peer.port());
+
+    const SimReading reading = provider->poll();
+    EXPECT_FALSE(reading.connected);
+    EXPECT_FALSE(reading.state);
+}
+
+TEST_F(XPlaneProviderTest, ResubscriptionWaitsMoreThanTwoSeconds) {
+    const std::uint16_t port = connect();
+    clock.advance(2s);
+    EXPECT_FALSE(provider->poll().connected);
+    EXPECT_TRUE(requests().empty()) << "2.0 s is not more than 2.0 s";
+    clock.advance(1ns);
+    EXPECT_FALSE(provider->poll().connected);
+    expect_resubscription(requests(), port);
+}
+
+TEST_F(XPlaneProviderTest, WithoutRepliesResubscribesAboutEveryTwoPointOneSeconds) {
+    std::uint16_t port = connect();
+    std::vector<int> resubscribed_at_pass;
+    for (int pass = 1; pass <= 100; ++pass) {
+        clock.advance(100ms);
+        const SimReading reading = provider->poll();
+        EXPECT_FALSE(reading.connected);
+        EXPECT_FALSE(reading.state);
+        const auto seen = requests();
+        if (seen.empty()) continue;
+        resubscribed_at_pass.push_back(pass);
+        port = expect_resubscription(seen, port);
+    }
+    EXPECT_EQ(resubscribed_at_pass, (std::vector<int>{21, 42, 63, 84}));
+}
+
+TEST_F(XPlaneProviderTest, RepliesFromAnyPortConnectWithTheAccumulatedState) {
+    const std::uint16_t port = connect();
+    ASSERT_NE(peer.reply_port(), peer.port());
+
+    reply(port, rref_reply({{0, 1.0f}}));
+    SimReading reading = poll_until_connected();
+    EXPECT_TRUE(reading.connected);
+    EXPECT_EQ(state_json(reading), R"({"gear.down":true})");
+
+    reply(port, rref_reply({{9, 120.0f}, {2, 0.0f}}));
+    reading = poll_until([](const SimReading& r) { return r.state && r.state->speed_ias; });
+    EXPECT_TRUE(reading.connected);
+    EXPECT_EQ(state_json(reading), R"({"gear.down":true,"parkingBrake":false,"speed.ias":120.0})");
+}
+
+TEST_F(XPlaneProviderTest, AnyDatagramKeepsTheConnectionFresh) {
+    const std::uint16_t port = connect();
+    reply(port, rref_reply({{0, 1.0f}}));
+    ASSERT_TRUE(poll_until_connected().connected);
+
+    clock.advance(2500ms);
+    auto short_datagram = rref_reply({{0, 0.0f}});
+    short_datagram.resize(12);
+    reply(port, short_datagram);
+    reply(port, {'R', 'R', 'E', 'G', ',', 0, 0, 0, 0, 0, 0, 0, 0});
+    // Both datagrams must be taken before the clock moves on.
+    const SimReading after_junk =
+        poll_until([&](const SimReading&) { return sockets.received >= 3; });
+    EXPECT_EQ(state_json(after_junk), R"({"gear.down":true})");
+
+    clock.advance(2500ms);
+    const SimReading later = provider->poll();
+    EXPECT_TRUE(later.connected) << "5 s after the last reply, 2.5 s after the last datagram";
+    EXPECT_EQ(state_json(later), R"({"gear.down":true})");
+    EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(XPlaneProviderTest, SilenceDisconnectsAfterThreeSecondsAndResubscribesAtOnce) {
+    const std::uint16_t port = connect();
+    clock.advance(1s);
+    reply(port, rref_reply({{0, 1.0f}}));
+    ASSERT_TRUE(poll_until_connected().connected);
+
+    clock.advance(3s);
+    EXPECT_TRUE(provider->poll().connected) << "3.0 s is not more than 3.0 s";
+    EXPECT_TRUE(requests().empty()) << "no new subscription while the replies are fresh";
+
+    clock.advance(1ns);
+    const SimReading silent = provider->poll();
+    EXPECT_FALSE(silent.connected);
+    EXPECT_FALSE(silent.state);
+    const std::uint16_t new_port = expect_resubscription(requests(), port);
+
+    // Values survive the new subscription: the next reply adds to them.
+    reply(new_port, rref_reply({{9, 120.0f}}));
+    const SimReading back = poll_until_connected();
+    EXPECT_TRUE(back.connected);
+    EXPECT_EQ(state_json(back), R"({"gear.down":true,"speed.ias":120.0})");
+}
+
+TEST_F(XPlaneProviderTest, DisconnectCancelsTheSubscriptionThenSendsNothing) {
+    const std::uint16_t port = connect();
+    provider->disconnect();
+    const auto seen = requests();
+    EXPECT_EQ(seen.size(), 17u);
+    EXPECT_EQ(expect_table(seen, 0, 0), port);
+
+    provider.reset();
+    EXPECT_TRUE(requests().empty());
+    EXPECT_EQ(sockets.opened, 1);
+}
+
+TEST_F(XPlaneProviderTest, DestructionCancelsAnOpenSubscription) {
+    const std::uint16_t port = connect();
+    provider.reset();
+    const auto seen = requests();
+    EXPECT_EQ(seen.size(), 17u);
+    EXPECT_EQ(expect_table(seen, 0, 0), port);
+}
+
+TEST_F(XPlaneProviderTest, ASocketThatCannotOpenIsRetriedOnTheSubscriptionSpacing) {
+    sockets.refuse = true;
+    provider->connect();
+    EXPECT_EQ(sockets.opened, 1);
+    EXPECT_FALSE(provider->poll().connected);
+
+    clock.advance(2s);
+    EXPECT_FALSE(provider->poll().connected);
+    EXPECT_EQ(sockets.opened, 1);
+    clock.advance(1ns);
+    EXPECT_FALSE(provider->poll().connected);
+    EXPECT_EQ(sockets.opened, 2);
+    EXPECT_TRUE(requests().empty());
+
+    sockets.refuse = false;
+    clock.advance(2001ms);
+    provider->poll();
+    EXPECT_EQ(sockets.opened, 3);
+    const auto seen = requests();
+    EXPECT_EQ(seen.size(), 17u) << "no cancellation without a socket";
+    expect_table(seen, 0, 10);
+}
+
+TEST_F(XPlaneProviderTest, EachPollTakesAtMostTheCap) {
+    const std::uint16_t port = connect();
+    constexpr int kSent = 100;
+    static_assert(kSent > kXPlaneMaxDatagramsPerPoll);
+    for (int i = 0; i < kSent; ++i) reply(port, rref_reply({{9, static_cast<float>(i)}}));
+
+    int total = 0;
+    int polls_with_data = 0;
+    poll_until([&](const SimReading& reading) {
+        EXPECT_LE(sockets.received, kXPlaneMaxDatagramsPerPoll);
+        total += sockets.received;
+        polls_with_data += sockets.received > 0 ? 1 : 0;
+        sockets.received = 0;
+        return reading.state && reading.state->speed_ias == kSent - 1;
+    });
+    EXPECT_EQ(total, kSent);
+    EXPECT_GE(polls_with_data, 2);
+}
+
+}  // namespace
+}  // namespace quilmora
