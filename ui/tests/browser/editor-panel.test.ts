@@ -21,7 +21,7 @@ beforeEach(async () => {
   await page.evaluate(() => quilmora.ui.openEditor());
 });
 
-const panel = () => page.getByRole("complementary");
+const panel = () => page.getByRole("complementary", { name: "Interactive editor" });
 const button = (name: string) => panel().getByRole("button", { name, exact: true });
 const phaseRows = () => panel().getByRole("list", { name: "Phases" }).getByRole("listitem");
 const itemCards = () => panel().getByRole("list", { name: "Elements" }).locator(":scope > li");
