@@ -21,8 +21,17 @@ export interface OpenPage {
   close(): Promise<void>;
 }
 
+export interface PageOptions {
+  /** The window's inner size; Playwright's default otherwise. */
+  viewport?: { width: number; height: number };
+}
+
 /** Debian's Chromium with a fresh profile, answering every request from the built pages. */
-export async function openPage(pagesDir: string, name: string): Promise<OpenPage> {
+export async function openPage(
+  pagesDir: string,
+  name: string,
+  options: PageOptions = {},
+): Promise<OpenPage> {
   const profile = await mkdtemp(join(tmpdir(), "quilmora-chromium-"));
   let context: BrowserContext | undefined;
   try {
@@ -30,6 +39,7 @@ export async function openPage(pagesDir: string, name: string): Promise<OpenPage
       executablePath: "/usr/bin/chromium",
       headless: true,
       args: chromiumArgs,
+      viewport: options.viewport,
     });
     await context.route("**/*", async (route) => {
       const url = new URL(route.request().url());

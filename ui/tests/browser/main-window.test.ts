@@ -1,0 +1,176 @@
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
+import type { Page } from "playwright-core";
+import { openMainWindow, type MainWindow } from "./main-window";
+
+let win: MainWindow;
+let page: Page;
+
+beforeAll(async () => {
+  win = await openMainWindow(inject("pagesDir"));
+  page = win.page;
+});
+
+afterAll(() => win?.close());
+
+afterEach(async () => {
+  expect(win.errors).toEqual([]);
+  await page.setViewportSize({ width: 1280, height: 800 });
+});
+
+const text = (testId: string) => page.getByTestId(testId).innerText();
+const box = async (testId: string) => (await page.getByTestId(testId).boundingBox())!;
+
+describe("start-up and the simulator source", () => {
+  it("sends the stored source once, after both subscriptions, and again on each choice", async () => {
+    await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
+    await expect
+      .poll(() => win.coreLog())
+      .toEqual([
+        'set_always_on_top {"value":false}',
+        "listen aircraft-state",
+        "listen sim-status",
+        'set_sim_source {"source":"msfs"}',
+      ]);
+
+    await page.getByLabel("Simulator source").selectOption("xplane");
+    await expect.poll(() => win.coreLog()).toHaveLength(5);
+    expect((await win.coreLog())[4]).toBe('set_sim_source {"source":"xplane"}');
+    await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
+  });
+
+  it("shows what the core reports in the chip and the footer", async () => {
+    await win.startWith({});
+    const dotGlow = () =>
+      page
+        .getByTestId("sim-chip")
+        .locator(".dot")
+        .evaluate((dot) => getComputedStyle(dot).boxShadow);
+    expect(await text("sim-chip")).toBe("NO SIM");
+    expect(await dotGlow()).toBe("none");
+    expect(await text("telemetry")).toBe("TELEMETRY OFFLINE");
+
+    await win.emit("sim-status", { source: "msfs", connected: false });
+    expect(await text("sim-chip")).toBe("MSFS");
+    expect(await dotGlow()).toBe("none");
+
+    await win.emit("sim-status", { source: "mock", connected: true });
+    expect(await text("sim-chip")).toBe("MOCK");
+    expect(await dotGlow()).not.toBe("none");
+    expect(await text("telemetry")).toBe("TELEMETRY CONNECTED");
+    expect(await text("audio-state")).toBe("AUDIO : ONLINE");
+    expect(await text("footer-aircraft")).toBe("AIRCRAFT : Cessna 172");
+  });
+});
+
+describe("layout", () => {
+  it("keeps a hidden sidebar hidden after a restart, the checklist taking the whole width", async () => {
+    await win.startWith({});
+    await page.getByTestId("sidebar-toggle").click();
+    await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ sidebarOpen: false });
+    await win.restart();
+    expect(await page.getByTestId("sidebar").isVisible()).toBe(false);
+    expect((await box("checklist-view")).width).toBe(1280);
+  });
+
+  it("stacks the checklist above the sidebar at 700 px and puts the sidebar left at 800 px", async () => {
+    await win.startWith({});
+    await page.setViewportSize({ width: 700, height: 800 });
+    const [narrowList, narrowSide] = [await box("checklist-view"), await box("sidebar")];
+    expect(narrowSide.y).toBeGreaterThanOrEqual(narrowList.y + narrowList.height);
+    expect(narrowList.width).toBe(700);
+    expect(await page.getByTestId("sim-chip").isVisible()).toBe(true);
+
+    await page.setViewportSize({ width: 800, height: 800 });
+    const [wideList, wideSide] = [await box("checklist-view"), await box("sidebar")];
+    expect(wideSide).toMatchObject({ x: 0, width: 288 });
+    expect(wideList.x).toBeGreaterThanOrEqual(288);
+    expect(wideList.y).toBe(wideSide.y);
+  });
+
+  it("hides the chip and the footer's aircraft below 640 px and the brand below 480 px", async () => {
+    await win.startWith({});
+    await page.setViewportSize({ width: 600, height: 700 });
+    expect(await page.getByTestId("sim-chip").isVisible()).toBe(false);
+    expect(await page.getByTestId("footer-aircraft").isVisible()).toBe(false);
+    expect(await page.getByRole("banner").getByText("Quilmora").isVisible()).toBe(true);
+    await page.setViewportSize({ width: 400, height: 700 });
+    expect(await page.getByRole("banner").getByText("Quilmora").isVisible()).toBe(false);
+  });
+});
+
+describe("the aircraft selector", () => {
+  const longHaul = {
+    schemaVersion: 1,
+    id: "long-haul",
+    name: "Long Haul",
+    icao: "A321",
+    phases: [{ id: "cruise", name: "Cruise", items: [] }],
+  };
+  const selector = () => page.getByTestId("aircraft-select");
+  const search = () => selector().getByRole("textbox");
+  const entries = () => selector().getByRole("option").allInnerTexts();
+
+  it("matches names and ICAO codes in any case, lists all for blanks, keeps the text on an outside click", async () => {
+    await win.startWith({ "fdc:checklist": { customAircraft: [longHaul] } });
+    await selector().getByRole("button").first().click();
+    await search().fill("A32");
+    expect((await entries()).map((entry) => entry.split("\n")[0])).toEqual([
+      "Airbus A320neo",
+      "Long Haul",
+    ]);
+    await search().fill("   ");
+    expect(await entries()).toHaveLength(12);
+    await search().fill("zzz");
+    expect(await selector().innerText()).toContain("No aircraft.");
+
+    await search().fill("long");
+    await page.mouse.click(900, 700);
+    expect(await search().count()).toBe(0);
+    await selector().getByRole("button").first().click();
+    expect(await search().inputValue()).toBe("long");
+
+    await selector()
+      .getByRole("option", { name: /Long Haul/ })
+      .click();
+    expect(await text("footer-aircraft")).toBe("AIRCRAFT : Long Haul");
+    expect(await text("aircraft-details")).toMatch(/ICAO\s+A321\s+Ver\.\s+—\s+Author\s+—/);
+    await selector().getByRole("button").first().click();
+    expect(await search().inputValue()).toBe("");
+  });
+
+  it("creates a new aircraft and opens the editor", async () => {
+    await win.startWith({});
+    await selector().getByRole("button").first().click();
+    await selector().getByRole("button", { name: "New aircraft" }).click();
+    expect(await text("footer-aircraft")).toBe("AIRCRAFT : Nouvel avion");
+    expect(await page.getByRole("complementary", { name: "Interactive editor" }).isVisible()).toBe(
+      true,
+    );
+    expect(await search().count()).toBe(0);
+  });
+});
+
+describe("without any aircraft", () => {
+  it("offers to create or import one", async () => {
+    await win.startWith({
+      "fdc:checklist": {
+        hiddenDefaults: [
+          "c172",
+          "c152",
+          "pa28",
+          "da40",
+          "sr22",
+          "be36",
+          "c208",
+          "tbm960",
+          "be350",
+          "b738",
+          "a320",
+        ],
+      },
+    });
+    expect(await page.getByTestId("checklist-view").count()).toBe(0);
+    await page.getByTestId("empty-state").getByRole("button", { name: "Import" }).click();
+    expect(await page.getByRole("dialog", { name: "Import an aircraft" }).isVisible()).toBe(true);
+  });
+});
