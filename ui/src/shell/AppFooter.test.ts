@@ -1,0 +1,30 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { flushSync } from "svelte";
+import { render } from "@testing-library/svelte";
+import AppFooter from "./AppFooter.svelte";
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2025-03-07T21:05:09Z"));
+});
+
+afterEach(() => vi.useRealTimers());
+
+describe("AppFooter clock", () => {
+  it("reads --:--:-- until its first refresh, then UTC each second, and stops when removed", () => {
+    const footer = render(AppFooter);
+    const clock = () => {
+      flushSync();
+      return footer.getByTestId("utc-clock").textContent;
+    };
+    expect(clock()).toBe("--:--:--");
+    vi.advanceTimersByTime(999);
+    expect(clock()).toBe("--:--:--");
+    vi.advanceTimersByTime(1);
+    expect(clock()).toBe("21:05:10");
+    vi.advanceTimersByTime(1000);
+    expect(clock()).toBe("21:05:11");
+    footer.unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
