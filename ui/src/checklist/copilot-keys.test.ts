@@ -4,7 +4,8 @@ import { copilotCommand } from "./copilot-keys";
 function focused(html: string): Element {
   const host = document.createElement("div");
   host.innerHTML = html;
-  return host.firstElementChild!;
+  const element = host.firstElementChild!;
+  return element.querySelector("button") ?? element;
 }
 
 describe("copilot keys", () => {
@@ -34,6 +35,7 @@ describe("copilot keys", () => {
     ['<div contenteditable="true"></div>', true],
     ["<select><option>a</option></select>", false],
     ["<button>b</button>", false],
+    ['<div aria-modal="true"><button>b</button></div>', true],
     ["<div></div>", false],
   ])("focus on %s keeps the keys: %s", (html, keeps) => {
     expect(copilotCommand({ code: "Space" }, true, focused(html)) === undefined).toBe(keeps);

@@ -13,12 +13,15 @@ const commandsByCode: Readonly<Record<string, CopilotCommand>> = {
 
 /**
  * Text fields, check boxes, sliders and file choosers are all inputs, and with multi-line fields
- * they need these keys themselves; drop-down lists and buttons do not stop the checklist.
+ * they need these keys themselves; drop-down lists and buttons do not stop the checklist. A modal
+ * dialog covers the checklist, so its buttons keep their keys too.
  */
 export function focusKeepsKeys(focused: Element | null): boolean {
   if (!focused) return false;
   const tag = focused.tagName.toLowerCase();
-  return tag === "input" || tag === "textarea" || (focused as HTMLElement).isContentEditable;
+  const editable =
+    tag === "input" || tag === "textarea" || (focused as HTMLElement).isContentEditable;
+  return editable || focused.closest('[aria-modal="true"]') !== null;
 }
 
 export interface KeyPress {
