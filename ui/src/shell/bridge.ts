@@ -51,3 +51,28 @@ export function createNativeBridge(handler: CoreMessageHandler): Bridge {
     listen: (event, handler) => hub.listen(event, handler),
   };
 }
+
+export type LogLevel = "trace" | "debug" | "info" | "warn" | "error";
+
+/** The desktop facilities the page calls through the same bridge as the core commands. */
+export interface ShellFacilities {
+  setAlwaysOnTop(value: boolean): Promise<void>;
+  appVersion(): Promise<string>;
+  log(level: LogLevel, message: string, location?: string): Promise<void>;
+  openUrl(url: string): Promise<void>;
+  restart(): Promise<void>;
+}
+
+export function shellFacilities(bridge: Bridge): ShellFacilities {
+  return {
+    setAlwaysOnTop: (value) => bridge.invoke("set_always_on_top", { value }),
+    appVersion: () => bridge.invoke<string>("app_version"),
+    log: (level, message, location) =>
+      bridge.invoke(
+        "log",
+        location === undefined ? { level, message } : { level, message, location },
+      ),
+    openUrl: (url) => bridge.invoke("open_url", { url }),
+    restart: () => bridge.invoke("restart"),
+  };
+}

@@ -1,0 +1,65 @@
+import { describe, expect, test } from "vitest";
+import { shellFacilities } from "./bridge";
+import { FakeCore } from "./fake-core";
+
+describe("FakeCore", () => {
+  test("answers the closed command table like the native core", async () => {
+    const core = new FakeCore();
+    const facilities = shellFacilities(core);
+    await expect(core.invoke("set_sim_source", { source: "xplane" })).resolves.toBeNull();
+    await expect(core.invoke("updates_enabled")).resolves.toBe(false);
+    await expect(facilities.appVersion()).resolves.toBe("0.2.2");
+    await facilities.setAlwaysOnTop(false);
+    await facilities.openUrl("mailto:pilot@example.org");
+    await facilities.log("warn", "[update] x");
+    await core.invoke("storage_write", { key: "fdc:theme", text: '{"theme":"day"}' });
+    await facilities.restart();
+    expect(core.selectedSource).toBe("xplane");
+    expect(core.alwaysOnTop).toBe(false);
+    expect(core.opened).toEqual(["mailto:pilot@example.org"]);
+    expect(core.stored.get("fdc:theme")).toBe('{"theme":"day"}');
+    expect(core.restarts).toBe(1);
+    expect(core.calls.map((call) => call.cmd)).toEqual([
+      "set_sim_source",
+      "updates_enabled",
+      "app_version",
+      "set_always_on_top",
+      "open_url",
+      "log",
+      "storage_write",
+      "restart",
+    ]);
+  });
+
+  test.each([
+    ["set_sim_source", {}],
+    ["set_sim_source", { source: 1 }],
+    ["set_always_on_top", { value: "true" }],
+    ["log", { level: "fatal", message: "m" }],
+    ["log", { level: "info", message: "m", location: 3 }],
+    ["open_url", { url: "file:///etc/passwd" }],
+    ["storage_write", { key: "fdc:other", text: "{}" }],
+    ["storage_write", { key: "fdc:theme" }],
+    ["plugin:updater|check", {}],
+  ])("refuses %s %j and changes nothing", async (cmd, args) => {
+    const core = new FakeCore();
+    await expect(core.invoke(cmd, args)).rejects.toThrow(Error);
+    expect([core.selectedSource, core.alwaysOnTop, core.opened, core.stored.size]).toEqual([
+      "mock",
+      true,
+      [],
+      0,
+    ]);
+  });
+
+  test("delivers events only to listeners present at the time", () => {
+    const core = new FakeCore();
+    const seen: unknown[] = [];
+    core.emit("sim-status", { source: "mock", connected: false });
+    const stop = core.listen("sim-status", (payload) => seen.push(payload));
+    core.emit("sim-status", { source: "mock", connected: true });
+    stop();
+    core.emit("sim-status", { source: "xplane", connected: false });
+    expect(seen).toEqual([{ source: "mock", connected: true }]);
+  });
+});

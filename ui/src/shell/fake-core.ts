@@ -1,0 +1,105 @@
+// The fake twin of the native core for a plain browser and for tests: the same closed command
+// table with the same argument checks, and events that the test (or the dev sequence) emits.
+
+import { EventHub, type Bridge, type EventHandler } from "./bridge";
+
+export type SimSourceName = "mock" | "xplane" | "msfs";
+
+export interface FakeCall {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+type Args = Record<string, unknown>;
+type Handler = (args: Args) => unknown;
+
+const logLevels = new Set(["trace", "debug", "info", "warn", "error"]);
+const storedKeys = new Set(["fdc:checklist", "fdc:settings", "fdc:theme"]);
+const openableSchemes = new Set(["http:", "https:", "mailto:", "tel:"]);
+
+function refuse(message: string): never {
+  throw new Error(message);
+}
+
+function stringArg(cmd: string, args: Args, name: string): string {
+  const value = args[name];
+  return typeof value === "string" ? value : refuse(`${cmd}: argument "${name}" must be a string`);
+}
+
+function isOpenable(url: string): boolean {
+  try {
+    return openableSchemes.has(new URL(url).protocol);
+  } catch {
+    return false;
+  }
+}
+
+export class FakeCore implements Bridge {
+  readonly calls: FakeCall[] = [];
+  readonly stored = new Map<string, string>();
+  readonly opened: string[] = [];
+  selectedSource: SimSourceName = "mock";
+  alwaysOnTop = true;
+  updatesEnabled = false;
+  version = "0.2.2";
+  restarts = 0;
+  #hub = new EventHub();
+  #handlers: Record<string, Handler> = {
+    set_sim_source: (args) => {
+      const source = stringArg("set_sim_source", args, "source");
+      this.selectedSource = source === "xplane" || source === "msfs" ? source : "mock";
+      return null;
+    },
+    updates_enabled: () => this.updatesEnabled,
+    set_always_on_top: (args) => {
+      if (typeof args.value !== "boolean")
+        refuse('set_always_on_top: argument "value" must be a boolean');
+      this.alwaysOnTop = args.value;
+      return null;
+    },
+    app_version: () => this.version,
+    log: (args) => {
+      const level = stringArg("log", args, "level");
+      if (!logLevels.has(level)) refuse(`log: unknown level "${level}"`);
+      stringArg("log", args, "message");
+      if ("location" in args) stringArg("log", args, "location");
+      return null;
+    },
+    open_url: (args) => {
+      const url = stringArg("open_url", args, "url");
+      if (!isOpenable(url)) refuse("open_url: only http, https, mailto and tel addresses");
+      this.opened.push(url);
+      return null;
+    },
+    restart: () => {
+      this.restarts += 1;
+      return null;
+    },
+    storage_write: (args) => {
+      const key = stringArg("storage_write", args, "key");
+      if (!storedKeys.has(key)) refuse(`storage_write: unknown key "${key}"`);
+      this.stored.set(key, stringArg("storage_write", args, "text"));
+      return null;
+    },
+  };
+
+  invoke<T = unknown>(cmd: string, args: Args = {}): Promise<T> {
+    this.calls.push({ cmd, args });
+    const handler = this.#handlers[cmd];
+    if (!handler) return Promise.reject(new Error(`unknown command "${cmd}"`));
+    try {
+      return Promise.resolve(handler(args) as T);
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+
+  listen(event: string, handler: EventHandler): () => void {
+    return this.#hub.listen(event, handler);
+  }
+
+  /** Publishes an event to the listeners registered now, as the core's worker would. */
+  emit(event: string, payload: unknown): void {
+    this.#hub.emit(event, payload);
+  }
+}
