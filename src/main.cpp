@@ -2,23 +2,28 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/build_config.h"
 #include "app/headless.h"
+#include "app/window_mode.h"
 #include "shell/command_table.h"
 #include "sim/worker.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quilmora [--headless] [--help]\n"
+    "Usage: quilmora [--headless | --automation] [--help]\n"
     "\n"
-    "  --headless  run the simulator link without a window: each event is printed as one\n"
-    "              JSON line on stdout; each JSON line on stdin is a command, e.g.\n"
-    "              {\"id\":1,\"command\":\"set_sim_source\",\"args\":{\"source\":\"xplane\"}}\n"
-    "              End of input ends the program.\n"
-    "  --help      print this text\n";
+    "  (no option)    open the window\n"
+    "  --headless     run the simulator link without a window: each event is printed as one\n"
+    "                 JSON line on stdout; each JSON line on stdin is a command, e.g.\n"
+    "                 {\"id\":1,\"command\":\"set_sim_source\",\"args\":{\"source\":\"xplane\"}}\n"
+    "                 End of input ends the program.\n"
+    "  --automation   open the window for a WebKitWebDriver session\n"
+    "  --help         print this text\n";
 
 int run_headless() {
     using namespace quilmora;
@@ -37,6 +42,7 @@ int run_headless() {
 
 int main(int argc, char** argv) {
     bool headless = false;
+    bool automation = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -45,11 +51,17 @@ int main(int argc, char** argv) {
         }
         if (arg == "--headless") {
             headless = true;
+        } else if (arg == "--automation") {
+            automation = true;
         } else {
             std::cerr << "quilmora: unknown option " << arg << "\n" << kUsage;
             return 2;
         }
     }
-    (void)headless;  // the window comes with the shell; until then every run is headless
-    return run_headless();
+    if (headless) return run_headless();
+    const int status =
+        quilmora::run_window(std::vector<std::string>(argv, argv + argc), automation);
+    std::fflush(stdout);
+    // The worker has no stop request; it ends with the process.
+    std::_Exit(status);
 }

@@ -2,12 +2,17 @@
 
 namespace quilmora {
 
-void CommandTable::add(std::string name, CommandHandler handler) {
-    handlers_.insert_or_assign(std::move(name), std::move(handler));
+void CommandTable::add(std::string name, CommandHandler handler, CommandThread thread) {
+    handlers_.insert_or_assign(std::move(name), Entry{std::move(handler), thread});
 }
 
 bool CommandTable::contains(std::string_view name) const {
     return handlers_.contains(name);
+}
+
+CommandThread CommandTable::thread_of(std::string_view name) const {
+    const auto found = handlers_.find(name);
+    return found == handlers_.end() ? CommandThread::caller : found->second.thread;
 }
 
 CommandReply CommandTable::call(std::string_view name, const nlohmann::json& args) const {
@@ -16,7 +21,7 @@ CommandReply CommandTable::call(std::string_view name, const nlohmann::json& arg
         return CommandReply::failure("unknown command \"" + std::string(name) + "\"");
     }
     if (!args.is_object()) return CommandReply::failure("arguments must be a JSON object");
-    return found->second(args);
+    return found->second.handler(args);
 }
 
 std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name) {

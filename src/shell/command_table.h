@@ -25,16 +25,26 @@ struct CommandReply {
 
 using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 
+// Where a handler runs: quick ones on the caller's thread, ones that block (file writes) on the
+// shell's background queue, so the window never waits for them.
+enum class CommandThread { caller, background };
+
 // The closed set of commands the page may call. Arguments are checked by each handler's guard
 // clauses before it acts; an unknown name reaches no handler.
 class CommandTable {
 public:
-    void add(std::string name, CommandHandler handler);
+    void add(std::string name, CommandHandler handler,
+             CommandThread thread = CommandThread::caller);
     bool contains(std::string_view name) const;
+    CommandThread thread_of(std::string_view name) const;
     CommandReply call(std::string_view name, const nlohmann::json& args) const;
 
 private:
-    std::map<std::string, CommandHandler, std::less<>> handlers_;
+    struct Entry {
+        CommandHandler handler;
+        CommandThread thread;
+    };
+    std::map<std::string, Entry, std::less<>> handlers_;
 };
 
 // Typed argument readers: empty when the member is missing or of another type.

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <span>
+
+#include "shell/embedded_assets.h"
+#include "shell/window_definition.h"
+
+namespace quilmora {
+
+// The one window: sized and pinned as defined, transparent where the page paints nothing, with
+// the view filling it. Shown and focused; closing it ends the main loop.
+GtkWidget* create_main_window(const WindowDefinition& definition, WebKitWebView* view);
+
+// The application icon, drawn from the embedded SVG; nothing when it cannot be read.
+void set_application_icon(std::span<const EmbeddedAsset> assets, const char* path);
+
+}  // namespace quilmora

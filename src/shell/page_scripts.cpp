@@ -1,0 +1,50 @@
+#include "shell/page_scripts.h"
+
+namespace quilmora {
+
+namespace {
+
+constexpr std::string_view kLinkInterception = R"js((() => {
+  const openable = new Set(["http:", "https:", "mailto:", "tel:"]);
+  window.addEventListener("click", (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
+    if (!link || !link.href) return;
+    if (link.target !== "_blank" && !event.ctrlKey && !event.shiftKey) return;
+    let address;
+    try {
+      address = new URL(link.href);
+    } catch {
+      return;
+    }
+    if (!openable.has(address.protocol)) return;
+    event.preventDefault();
+    window.webkit.messageHandlers.core
+      .postMessage({ cmd: "open_url", args: { url: address.href } })
+      .catch(() => {});
+  });
+})();
+)js";
+
+// Page text is arbitrary UTF-8; never let one bad byte stop the whole script.
+std::string dump(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string_view link_interception_script() {
+    return kLinkInterception;
+}
+
+std::string stored_documents_script(const std::map<std::string, std::string>& documents) {
+    nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+    for (const auto& [key, text] : documents) texts[key] = text;
+    return "window.__quilmoraStored = " + dump(texts) + ";";
+}
+
+std::string emit_event_script(std::string_view event, const nlohmann::ordered_json& payload) {
+    return "window.__quilmora?.emit(" + dump(std::string(event)) + ", " + dump(payload) + ");";
+}
+
+}  // namespace quilmora

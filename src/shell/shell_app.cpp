@@ -1,0 +1,131 @@
+#include "shell/shell_app.h"
+
+#include <gtk/gtk.h>
+#include <spdlog/spdlog.h>
+#include <webkit2/webkit2.h>
+
+#include "shell/asset_scheme.h"
+#include "shell/data_paths.h"
+#include "shell/desktop_facilities.h"
+#include "shell/downloads.h"
+#include "shell/logger.h"
+#include "shell/main_window.h"
+#include "shell/navigation_guard.h"
+#include "shell/page_bridge.h"
+#include "shell/page_content.h"
+#include "shell/page_events.h"
+#include "shell/shell_commands.h"
+#include "shell/webkit_platform.h"
+
+namespace quilmora {
+
+namespace {
+
+spdlog::level::level_enum level_of(GLogLevelFlags flags) {
+    if (flags & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL)) return spdlog::level::err;
+    if (flags & G_LOG_LEVEL_WARNING) return spdlog::level::warn;
+    if (flags & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO)) return spdlog::level::info;
+    return spdlog::level::debug;
+}
+
+GLogWriterOutput write_glib_entry(GLogLevelFlags flags, const GLogField* fields, gsize count,
+                                  gpointer logger) {
+    std::string domain = "glib";
+    std::string message;
+    for (gsize i = 0; i < count; ++i) {
+        const std::string_view key = fields[i].key;
+        const auto* value = static_cast<const char*>(fields[i].value);
+        if (fields[i].length >= 0 || !value) continue;
+        if (key == "GLIB_DOMAIN") domain = value;
+        if (key == "MESSAGE") message = value;
+    }
+    static_cast<spdlog::logger*>(logger)->log(level_of(flags), "[{}] {}", domain, message);
+    return G_LOG_WRITER_HANDLED;
+}
+
+// GTK's and WebKit's own messages go to the same outputs as everything else.
+void route_glib_messages(const std::shared_ptr<spdlog::logger>& logger) {
+    g_log_set_writer_func(write_glib_entry, new std::shared_ptr<spdlog::logger>(logger), nullptr);
+}
+
+}  // namespace
+
+struct ShellAppSignals {
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+        auto* app = static_cast<ShellApp*>(self);
+        if (event != WEBKIT_LOAD_FINISHED || app->setup_done_) return;
+        // After the entry page's scripts ran, so its listeners hear the worker's first events.
+        app->setup_done_ = true;
+        if (app->setup_) app->setup_(std::make_shared<PageEvents>(view, app->dispatcher_));
+    }
+};
+
+ShellApp::ShellApp(const AppIdentity& identity, bool automation)
+    : identity_(identity),
+      automation_(automation),
+      documents_(app_data_folder(identity.identifier)),
+      dispatcher_(std::make_shared<Dispatcher>()) {}
+
+ShellApp::~ShellApp() = default;
+
+void ShellApp::enable_url_opener(bool intercept_links) {
+    url_opener_ = true;
+    intercept_links_ = intercept_links;
+}
+
+void ShellApp::enable_file_logger(const std::filesystem::path& folder) {
+    logger_ = make_app_logger(folder, identity_.product);
+    spdlog::set_default_logger(logger_);
+}
+
+void ShellApp::enable_process_restart(std::vector<std::string> argv) {
+    process_restart_ = true;
+    argv_ = std::move(argv);
+}
+
+void ShellApp::manage(std::shared_ptr<void> state) {
+    managed_.push_back(std::move(state));
+}
+
+void ShellApp::set_setup(SetupStep step) {
+    setup_ = std::move(step);
+}
+
+std::optional<std::string> ShellApp::run(const ShellContext& context) {
+    g_set_prgname(identity_.identifier.c_str());
+    g_set_application_name(identity_.product.c_str());
+    gdk_set_program_class(identity_.identifier.c_str());
+    if (logger_) route_glib_messages(logger_);
+    if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
+
+    facilities_ = std::make_unique<DesktopFacilities>(
+        FacilitySettings{url_opener_, logger_, process_restart_, argv_}, documents_, dispatcher_);
+    add_shell_commands(commands_, *facilities_, identity_.version);
+
+    WebKitWebContext* web = platform::create_web_context(
+        {documents_.folder() / "webdata", app_cache_folder(identity_.identifier)}, automation_);
+    serve_embedded_assets(web, context.assets);
+    save_downloads_in_downloads_folder(web);
+
+    WebKitUserContentManager* scripts = webkit_user_content_manager_new();
+    page_ = std::make_unique<PageContent>(scripts, url_opener_ && intercept_links_,
+                                          documents_.load_all());
+    bridge_ = std::make_unique<PageBridge>(scripts, commands_, dispatcher_, queue_);
+
+    WebKitWebView* view = platform::create_web_view(web, scripts, automation_);
+    guard_navigation(view);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&ShellAppSignals::on_load_changed), this);
+    set_application_icon(context.assets, context.icon_path);
+    GtkWidget* window = create_main_window(context.window, view);
+    if (automation_) {
+        platform::serve_automation(web, view, window, identity_.product, identity_.version);
+    }
+    facilities_->attach(GTK_WINDOW(window), page_.get());
+
+    webkit_web_view_load_uri(view, kEntryPageUri);
+    gtk_main();
+    facilities_->attach(nullptr, nullptr);
+    return std::nullopt;
+}
+
+}  // namespace quilmora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <string>
+
+// Everything this platform's web engine needs said explicitly (measured on WebKitGTK 2.50,
+// API 4.1) lives here, so the rest of the shell reads as plain window code.
+namespace quilmora::platform {
+
+struct ContextFolders {
+    std::filesystem::path data;   // localStorage, IndexedDB, …
+    std::filesystem::path cache;  // HTTP and compiled-code caches
+};
+
+// A context with its own data folders (the default one names its folder after argv[0]), the
+// lightest cache model, and, for WebKitWebDriver, automation allowed.
+WebKitWebContext* create_web_context(const ContextFolders& folders, bool automation);
+
+// Registers a scheme served by `handler` that the engine treats as secure (localStorage,
+// isSecureContext) and that cannot be reached from any other origin.
+void register_app_scheme(WebKitWebContext* context, const char* scheme,
+                         WebKitURISchemeRequestCallback handler, gpointer data);
+
+// The view: autoplay allowed (cues sound before the first click), clipboard access for
+// navigator.clipboard, a transparent background, and marked for automation when asked.
+WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManager* scripts,
+                               bool automation);
+
+// Gives the window an RGBA visual so transparent page areas show what lies behind it (it blends
+// only under a compositor).
+void make_window_transparent(GtkWidget* window);
+
+// This API level takes a file URI, not a path.
+void set_download_destination(WebKitDownload* download, const std::filesystem::path& path);
+
+// Answers WebKitWebDriver's session with our one view, and closes the window when the session
+// closes the view.
+void serve_automation(WebKitWebContext* context, WebKitWebView* view, GtkWidget* window,
+                      const std::string& product, const std::string& version);
+
+}  // namespace quilmora::platform
