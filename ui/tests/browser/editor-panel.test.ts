@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { OpenPage } from "./chromium";
-import { openEditorPage, startAfresh } from "./editor-session";
+import { openEditorPage, patiently, startAfresh } from "./editor-session";
 import type { EditorPageWindow } from "./pages/editor-page";
 
 declare const quilmora: EditorPageWindow["quilmora"];
@@ -63,7 +63,7 @@ describe("the aircraft sheet", () => {
       await page.evaluate(() => quilmora.checklist.customAircraft.map((profile) => profile.name)),
     ).toEqual(["Cessna 172X"]);
     const list = page.getByTestId("aircraft-list").getByRole("listitem");
-    await expect.poll(() => list.first().textContent()).toBe("Cessna 172X");
+    await expect.poll(() => list.first().textContent(), patiently).toBe("Cessna 172X");
     expect(await list.count()).toBe(11);
 
     await panel().getByLabel("ICAO code").fill("");
@@ -233,7 +233,7 @@ describe("the items", () => {
         const [frame, box] = [body.getBoundingClientRect(), card.getBoundingClientRect()];
         return body.scrollTop > 0 && box.top >= frame.top && box.bottom <= frame.bottom + 1;
       });
-    await expect.poll(inView, { timeout: 5000 }).toBe(true);
+    await expect.poll(inView, patiently).toBe(true);
     expect(await itemCards().locator("[aria-expanded=true]").count()).toBe(1);
   });
 });
@@ -241,7 +241,7 @@ describe("the items", () => {
 describe("the footer", () => {
   it("copies and downloads the selected aircraft", async () => {
     await button("Copy JSON").click();
-    await expect.poll(() => button("Copied!").count()).toBe(1);
+    await expect.poll(() => button("Copied!").count(), patiently).toBe(1);
     const copied = await page.evaluate(() => window.clipboardRecord.texts[0]);
     expect(JSON.parse(copied)).toMatchObject({ id: "c172", name: "Cessna 172" });
     const started = page.waitForEvent("download");

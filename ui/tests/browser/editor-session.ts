@@ -39,3 +39,6 @@ export async function startAfresh(page: Page): Promise<void> {
   await page.reload();
   await page.waitForFunction(() => (window as { ready?: boolean }).ready === true);
 }
+
+/** Polls with room for a loaded machine: several Chromiums share two cores in a full run. */
+export const patiently = { timeout: 15_000, interval: 50 };

@@ -3,7 +3,7 @@ import { readFile } from "node:fs/promises";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { OpenPage } from "./chromium";
-import { openEditorPage, startAfresh } from "./editor-session";
+import { openEditorPage, patiently, startAfresh } from "./editor-session";
 import type { EditorPageWindow } from "./pages/editor-page";
 
 declare const quilmora: EditorPageWindow["quilmora"];
@@ -77,7 +77,7 @@ describe("the export dialog", () => {
       quilmora.checklist.updateIdentity({ name: "My Skyhawk" });
       quilmora.checklist.deleteAircraft("b738");
     });
-    await expect.poll(hint).toBe("A ZIP archive with one JSON file per aircraft (10).");
+    await expect.poll(hint, patiently).toBe("A ZIP archive with one JSON file per aircraft (10).");
     const { bytes } = await download(() => button("Download all aircraft (.zip)").click());
     const entries = await zipEntries(bytes);
     expect(entries).toHaveLength(10);
@@ -96,10 +96,12 @@ describe("the export dialog", () => {
 
   it("follows the selected aircraft and its edits while open", async () => {
     await expect
-      .poll(() =>
-        dialog()
-          .getByText(/^Current aircraft — /)
-          .textContent(),
+      .poll(
+        () =>
+          dialog()
+            .getByText(/^Current aircraft — /)
+            .textContent(),
+        patiently,
       )
       .toContain("— Cessna 172");
     await page.evaluate(() => {
@@ -107,10 +109,12 @@ describe("the export dialog", () => {
       quilmora.checklist.updateIdentity({ author: "Équipe" });
     });
     await expect
-      .poll(() =>
-        dialog()
-          .getByText(/^Current aircraft — /)
-          .textContent(),
+      .poll(
+        () =>
+          dialog()
+            .getByText(/^Current aircraft — /)
+            .textContent(),
+        patiently,
       )
       .toBe("Current aircraft — Airbus A320neo");
     const text = await dialog().getByRole("textbox").inputValue();
@@ -123,7 +127,7 @@ describe("the export dialog", () => {
     await page.clock.pauseAt(Date.now() + 60_000);
     const shown = await dialog().getByRole("textbox").inputValue();
     await button("Copy").click();
-    await expect.poll(() => button("Copied!").count()).toBe(1);
+    await expect.poll(() => button("Copied!").count(), patiently).toBe(1);
     expect(await page.evaluate(() => window.clipboardRecord.texts)).toEqual([shown]);
     await page.clock.runFor(1499);
     expect(await button("Copied!").count()).toBe(1);

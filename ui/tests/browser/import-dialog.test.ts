@@ -4,7 +4,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import type { OpenPage } from "./chromium";
-import { openEditorPage, startAfresh } from "./editor-session";
+import { openEditorPage, patiently, startAfresh } from "./editor-session";
 import type { EditorPageWindow } from "./pages/editor-page";
 
 declare const quilmora: EditorPageWindow["quilmora"];
@@ -67,7 +67,7 @@ describe("the import dialog", () => {
   it("imports the Élan 2 document, selects it at the end of the list and closes", async () => {
     await importText("{}");
     await importText('{"aircraft": "Élan 2", "phases": [{}]}');
-    await expect.poll(() => dialog().count()).toBe(0);
+    await expect.poll(() => dialog().count(), patiently).toBe(0);
     const imported = await page.evaluate(() => ({
       ids: quilmora.checklist.aircraft.map((profile) => profile.id),
       selected: quilmora.checklist.selectedAircraft,
@@ -89,7 +89,7 @@ describe("the import dialog", () => {
   });
 
   it("keeps the import button disabled while the text is only white space", async () => {
-    await expect.poll(() => importButton().isDisabled()).toBe(true);
+    await expect.poll(() => importButton().isDisabled(), patiently).toBe(true);
     await field().fill(" \n\t\u00a0 ");
     expect(await importButton().isDisabled()).toBe(true);
     await field().fill(" x");
@@ -106,7 +106,7 @@ describe("the import dialog", () => {
       const chooser = page.waitForEvent("filechooser");
       await dialog().getByText("Load a file…").click();
       await (await chooser).setFiles(file);
-      await expect.poll(() => field().inputValue()).toBe(text);
+      await expect.poll(() => field().inputValue(), patiently).toBe(text);
       expect(await errors()).toHaveLength(2);
       expect(await page.evaluate(() => quilmora.checklist.customAircraft.length)).toBe(0);
     } finally {
