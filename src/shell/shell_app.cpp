@@ -39,11 +39,15 @@ GLogWriterOutput write_glib_entry(GLogLevelFlags flags, const GLogField* fields,
         if (key == "GLIB_DOMAIN") domain = value;
         if (key == "MESSAGE") message = value;
     }
-    static_cast<spdlog::logger*>(logger)->log(level_of(flags), "[{}] {}", domain, message);
+    // Debug chatter stays out unless G_MESSAGES_DEBUG asks for it, as with GLib's own writer.
+    if (g_log_writer_default_would_drop(flags, domain.c_str())) return G_LOG_WRITER_HANDLED;
+    auto& target = *static_cast<std::shared_ptr<spdlog::logger>*>(logger);
+    target->log(level_of(flags), "[{}] {}", domain, message);
     return G_LOG_WRITER_HANDLED;
 }
 
-// GTK's and WebKit's own messages go to the same outputs as everything else.
+// GTK's and WebKit's own messages go to the same outputs as everything else. The writer may be
+// called until the process ends, so it keeps its own reference to the logger.
 void route_glib_messages(const std::shared_ptr<spdlog::logger>& logger) {
     g_log_set_writer_func(write_glib_entry, new std::shared_ptr<spdlog::logger>(logger), nullptr);
 }
