@@ -1,0 +1,127 @@
+"""The real binary under Xvfb: events, bridge, window and durable storage."""
+
+import json
+import time
+import unittest
+import uuid
+
+from harness import Display, Session, Workspace, wait_for
+
+IDENTIFIER = "com.pellumar.quilmora"
+
+
+def payload(session, test_id):
+    text = session.text(test_id)
+    return None if text in (None, "—") else json.loads(text)
+
+
+class AppTest(unittest.TestCase):
+    """One application instance for the whole class, tests run in the order of their names."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.workspace = Workspace()
+        cls.addClassCleanup(cls.workspace.remove)
+        cls.display = Display(cls.workspace)
+        cls.addClassCleanup(cls.display.close)
+        cls.session = Session(cls.workspace)
+        cls.addClassCleanup(cls.session.close)
+
+    def window(self):
+        ids = self.display.x11(["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER])
+        return wait_for(lambda: ids.split()[0] if ids.split() else None, 1, "the window")
+
+    def size(self, window):
+        for line in self.display.x11(["xdotool", "getwindowgeometry", window]).splitlines():
+            if "Geometry:" in line:
+                width, height = line.split()[-1].split("x")
+                return int(width), int(height)
+        raise AssertionError("no geometry")
+
+    def test_1_mock_events_reach_the_page(self):
+        status = wait_for(lambda: payload(self.session, "sim-status"), 30, "a sim-status event")
+        self.assertEqual(status["source"], "mock")
+        state = wait_for(lambda: payload(self.session, "aircraft-state") is not None and
+                         payload(self.session, "aircraft-state"), 30, "an aircraft-state event")
+        self.assertIsInstance(state, dict)
+
+    def test_2_choosing_xplane_sends_the_source_and_brings_its_status(self):
+        self.session.execute("""
+            const select = document.querySelector('[data-testid="source"]');
+            select.value = "xplane";
+            select.dispatchEvent(new Event("change", {bubbles: true}));""")
+        wait_for(lambda: self.session.text("sent") == "set_sim_source xplane: ok", 10,
+                 "the set_sim_source answer")
+        wait_for(lambda: payload(self.session, "sim-status") ==
+                 {"source": "xplane", "connected": False}, 10, "the xplane status")
+
+    def test_3_bridge_answers_known_calls_and_rejects_others(self):
+        answer = self.session.call("updates_enabled")
+        self.assertTrue(answer["ok"], answer)
+        self.assertIsInstance(answer["value"], bool)
+        self.assertEqual(self.session.call("app_version"), {"ok": True, "value": "0.2.2"})
+        for cmd, args in [("no_such_command", {}), ("set_sim_source", {"source": 1}),
+                          ("set_always_on_top", {}), ("open_url", {"url": "file:///etc/passwd"})]:
+            answer = self.session.call(cmd, args)
+            self.assertFalse(answer["ok"], (cmd, answer))
+            self.assertTrue(answer["error"], (cmd, answer))
+        self.assertIn("unknown command", self.session.call("no_such_command")["error"])
+
+    def test_4_window_is_sized_pinned_and_refuses_to_shrink(self):
+        window = wait_for(self.window, 20, "the visible window")
+        self.assertEqual(self.size(window), (1280, 800))
+        state = self.display.x11(["xprop", "-id", window, "_NET_WM_STATE"])
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+
+        self.display.x11(["xdotool", "windowsize", window, "200", "200"])
+        wait_for(lambda: self.size(window) != (1280, 800), 10, "the window to change size")
+        width, height = self.size(window)
+        self.assertGreaterEqual(width, 380)
+        self.assertGreaterEqual(height, 480)
+        self.display.x11(["xdotool", "windowsize", window, "1280", "800"])
+        wait_for(lambda: self.size(window) == (1280, 800), 10, "the window's size back")
+
+    def test_5_always_on_top_follows_the_page(self):
+        window = wait_for(self.window, 20, "the visible window")
+        state = lambda: self.display.x11(["xprop", "-id", window, "_NET_WM_STATE"])
+        self.assertTrue(self.session.call("set_always_on_top", {"value": False})["ok"])
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" not in state(), 10, "keep-above to go")
+        self.assertTrue(self.session.call("set_always_on_top", {"value": True})["ok"])
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), 10, "keep-above to come back")
+
+
+class DurableStorageTest(unittest.TestCase):
+    def setUp(self):
+        self.workspace = Workspace()
+        self.addCleanup(self.workspace.remove)
+        self.display = Display(self.workspace)
+        self.addCleanup(self.display.close)
+
+    def test_a_write_survives_kill_9_of_the_process_tree_and_a_restart(self):
+        probe = uuid.uuid4().hex
+        text = json.dumps({"locale": "fr", "probe": probe}, separators=(",", ":"))
+        session = Session(self.workspace)
+        self.addCleanup(session.kill)
+        wait_for(session.app_pid, 30, "the application process")
+        # Fire and forget, as saveStored does: the page does not wait for the answer.
+        session.execute(
+            "window.webkit.messageHandlers.core.postMessage("
+            "{cmd: 'storage_write', args: {key: 'fdc:settings', text: arguments[0]}});"
+            "return true;", text)
+        time.sleep(0.1)  # the scenario itself: the crash comes 100 ms after the write
+        session.kill()
+
+        stored_file = self.workspace.app_folder / "settings.json"
+        self.assertEqual(stored_file.read_text(), text)
+        restarted = Session(self.workspace)
+        try:
+            preloaded = wait_for(
+                lambda: restarted.execute("return (window.__quilmoraStored || {})['fdc:settings'];"),
+                30, "the preloaded document")
+            self.assertEqual(preloaded, text)
+        finally:
+            restarted.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
