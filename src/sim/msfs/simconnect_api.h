@@ -12,7 +12,7 @@ using Handle = void*;
 using HResult = std::int32_t;  // a Windows HRESULT: zero is success, negative is failure
 
 constexpr HResult kOk = 0;
-// What GetNextDispatch answers when no message is waiting.
+// The generic failure (E_FAIL); GetNextDispatch also answers it when no message is waiting.
 constexpr HResult kFail = static_cast<HResult>(0x80004005u);
 
 // Enumeration values of the API, by their position in its enumerations.

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "fake_simconnect.h"
 #include "sim/msfs/msfs_data.h"
@@ -19,6 +24,7 @@ using testing::Message;
 using testing::message_of_kind;
 namespace sc = simconnect;
 
+// What calls answer once the simulator's end of the pipe has gone away.
 constexpr sc::HResult kPipeBroken = static_cast<sc::HResult>(0xC000014Bu);
 
 // Gear handle down, flaps 15°, 2500 ft, everything else 0.0.
