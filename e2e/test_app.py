@@ -89,6 +89,38 @@ class AppTest(unittest.TestCase):
         self.assertTrue(self.session.call("set_always_on_top", {"value": True})["ok"])
         wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), 10, "keep-above to come back")
 
+    def test_6_downloads_land_in_downloads_under_unique_names(self):
+        click_download = """
+            const link = document.createElement("a");
+            link.href = URL.createObjectURL(new Blob([arguments[0]], {type: "application/json"}));
+            link.download = "c172.json";
+            document.body.append(link);
+            link.click();
+            link.remove();"""
+        downloads = self.workspace.root / "home" / "Downloads"
+        contents = ['{"id":"c172","n":1}', '{"id":"c172","n":2}']
+        for text in contents:
+            self.session.execute(click_download, text)
+            index = contents.index(text)
+            name = "c172.json" if index == 0 else f"c172-{index}.json"
+            wait_for(lambda: (downloads / name).exists() and
+                     (downloads / name).read_text() == text, 20, f"the download {name}")
+        self.assertEqual(sorted(p.name for p in downloads.iterdir()), ["c172-1.json", "c172.json"])
+
+    def test_7_new_window_links_go_to_the_opener_not_the_window(self):
+        # No program on this machine handles tel:, so the opener's refusal shows in the log.
+        self.session.execute("""
+            const link = document.createElement("a");
+            link.href = "tel:+33123456789";
+            link.target = "_blank";
+            link.textContent = "call";
+            document.body.append(link);
+            link.click();
+            link.remove();""")
+        log = self.workspace.app_folder / "logs" / "Quilmora.log"
+        wait_for(lambda: "tel:+33123456789" in log.read_text(), 20, "the opener's log entry")
+        self.assertEqual(self.session.execute("return location.href;"), "app://main/index.html")
+
 
 class DurableStorageTest(unittest.TestCase):
     def setUp(self):

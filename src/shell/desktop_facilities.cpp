@@ -27,7 +27,7 @@ std::optional<std::string> DesktopFacilities::open_url(const std::string& url) {
     if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
     std::string reason = "open_url: " + std::string(error ? error->message : "no handler");
     g_clear_error(&error);
-    warn(reason);
+    warn(reason + " (" + url + ")");
     return reason;
 }
 
