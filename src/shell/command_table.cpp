@@ -1,5 +1,7 @@
 #include "shell/command_table.h"
 
+#include <exception>
+
 namespace quilmora {
 
 void CommandTable::add(std::string name, CommandHandler handler, CommandThread thread) {
@@ -21,7 +23,12 @@ CommandReply CommandTable::call(std::string_view name, const nlohmann::json& arg
         return CommandReply::failure("unknown command \"" + std::string(name) + "\"");
     }
     if (!args.is_object()) return CommandReply::failure("arguments must be a JSON object");
-    return found->second.handler(args);
+    // Every call must be answered: a handler that throws is answered with its reason.
+    try {
+        return found->second.handler(args);
+    } catch (const std::exception& error) {
+        return CommandReply::failure(std::string(name) + " failed: " + error.what());
+    }
 }
 
 std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name) {

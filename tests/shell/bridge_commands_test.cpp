@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,15 @@ TEST(BridgeMessage, ArgumentsThatAreNoObjectReachTheTableAndAreRefused) {
     const auto request = std::get<BridgeRequest>(
         parse_bridge_message(R"({"cmd":"set_sim_source","args":"xplane"})"));
     EXPECT_FALSE(bridge.table.call(request.command, request.args).ok);
+}
+
+TEST(BridgeCommands, AHandlerThatThrowsIsStillAnswered) {
+    CommandTable table;
+    table.add("storage_write",
+              [](const json&) -> CommandReply { throw std::runtime_error("disk gone"); });
+    const auto reply = table.call("storage_write", json::object());
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "storage_write failed: disk gone");
 }
 
 }  // namespace
