@@ -70,8 +70,9 @@ class AppTest(unittest.TestCase):
     def test_4_window_is_sized_pinned_and_refuses_to_shrink(self):
         window = wait_for(self.window, 20, "the visible window")
         self.assertEqual(self.size(window), (1280, 800))
-        state = self.display.x11(["xprop", "-id", window, "_NET_WM_STATE"])
+        state = self.display.x11(["xprop", "-id", window, "_NET_WM_STATE", "WM_CLASS"])
         self.assertIn("_NET_WM_STATE_ABOVE", state)
+        self.assertIn('WM_CLASS(STRING) = "com.pellumar.quilmora", "com.pellumar.quilmora"', state)
 
         self.display.x11(["xdotool", "windowsize", window, "200", "200"])
         wait_for(lambda: self.size(window) != (1280, 800), 10, "the window to change size")
@@ -120,6 +121,19 @@ class AppTest(unittest.TestCase):
         log = self.workspace.app_folder / "logs" / "Quilmora.log"
         wait_for(lambda: "tel:+33123456789" in log.read_text(), 20, "the opener's log entry")
         self.assertEqual(self.session.execute("return location.href;"), "app://main/index.html")
+
+    def test_8_the_app_scheme_serves_embedded_files_and_404_otherwise(self):
+        fetch = """
+            const [path, done] = arguments;
+            fetch(path).then((r) => done([r.status, r.headers.get("content-type")]),
+                             (e) => done(["failed", String(e)]));"""
+        answers = {path: self.session._request(
+            "POST", f"/session/{self.session.id}/execute/async", {"script": fetch, "args": [path]})
+            for path in ("/index.html", "/icon.svg", "/missing.js", "/assets/")}
+        self.assertEqual(answers["/index.html"], [200, "text/html"])
+        self.assertEqual(answers["/icon.svg"], [200, "image/svg+xml"])
+        self.assertEqual(answers["/missing.js"][0], 404)
+        self.assertEqual(answers["/assets/"][0], 404)
 
 
 class DurableStorageTest(unittest.TestCase):

@@ -24,7 +24,7 @@ void finish(WebKitURISchemeRequest* request, guint status, const char* reason,
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(kept->size()));
     webkit_uri_scheme_response_set_status(response, status, reason);
-    webkit_uri_scheme_response_set_content_type(response, std::string(mime_type).c_str());
+    platform::set_response_type(response, std::string(mime_type));
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);

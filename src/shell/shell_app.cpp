@@ -98,9 +98,10 @@ void ShellApp::set_setup(SetupStep step) {
 std::optional<std::string> ShellApp::run(const ShellContext& context) {
     g_set_prgname(identity_.identifier.c_str());
     g_set_application_name(identity_.product.c_str());
-    gdk_set_program_class(identity_.identifier.c_str());
     if (logger_) route_glib_messages(logger_);
     if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
+    // After initialisation, which would otherwise set the class to the capitalised name.
+    gdk_set_program_class(identity_.identifier.c_str());
 
     facilities_ = std::make_unique<DesktopFacilities>(
         FacilitySettings{url_opener_, logger_, process_restart_, argv_}, documents_, dispatcher_);

@@ -48,6 +48,13 @@ void make_window_transparent(GtkWidget* window) {
     gtk_widget_set_app_paintable(window, TRUE);
 }
 
+void set_response_type(WebKitURISchemeResponse* response, const std::string& mime_type) {
+    webkit_uri_scheme_response_set_content_type(response, mime_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", mime_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+}
+
 void set_download_destination(WebKitDownload* download, const std::filesystem::path& path) {
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     if (!uri) return;

@@ -33,6 +33,9 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
 // only under a compositor).
 void make_window_transparent(GtkWidget* window);
 
+// Sets the MIME type both for the engine and as the Content-Type header the page can read.
+void set_response_type(WebKitURISchemeResponse* response, const std::string& mime_type);
+
 // This API level takes a file URI, not a path.
 void set_download_destination(WebKitDownload* download, const std::filesystem::path& path);
 
