@@ -16,7 +16,9 @@ function createAppBridge(): Bridge {
     return createNativeBridge((globalThis as unknown as NativeWindow).webkit.messageHandlers.core);
   }
   const fake = new FakeCore();
-  playMockLink(fake);
+  // Like the shell, which starts the simulator worker once the entry page has loaded.
+  if (document.readyState === "complete") playMockLink(fake);
+  else window.addEventListener("load", () => playMockLink(fake), { once: true });
   return fake;
 }
 
