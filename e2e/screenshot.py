@@ -4,7 +4,6 @@ and saves a screenshot of the whole screen.
     python3 e2e/screenshot.py /tmp/quilmora.png
 """
 
-import json
 import sys
 
 from harness import Display, Session, Workspace, wait_for
@@ -16,8 +15,8 @@ def main(path):
     session = None
     try:
         session = Session(workspace)
-        wait_for(lambda: json.loads(session.text("aircraft-state") or "null"), 60,
-                 "a non-empty aircraft state")
+        ticked = "return document.querySelector('.badge.auto') !== null;"
+        wait_for(lambda: session.execute(ticked), 60, "an item ticked by the mock's aircraft state")
         display.screenshot(path)
     finally:
         if session:

@@ -10,11 +10,6 @@ from harness import Display, Session, Workspace, wait_for
 IDENTIFIER = "com.pellumar.quilmora"
 
 
-def payload(session, test_id):
-    text = session.text(test_id)
-    return None if text in (None, "—") else json.loads(text)
-
-
 class AppTest(unittest.TestCase):
     """One application instance for the whole class, tests run in the order of their names."""
 
@@ -38,22 +33,27 @@ class AppTest(unittest.TestCase):
                 return int(width), int(height)
         raise AssertionError("no geometry")
 
+    def chip(self):
+        return self.session.execute(
+            "const chip = document.querySelector('[data-testid=\"sim-chip\"]');"
+            "return chip && [chip.innerText.trim(), chip.dataset.connected];")
+
     def test_1_mock_events_reach_the_page(self):
-        status = wait_for(lambda: payload(self.session, "sim-status"), 30, "a sim-status event")
-        self.assertEqual(status["source"], "mock")
-        state = wait_for(lambda: payload(self.session, "aircraft-state") is not None and
-                         payload(self.session, "aircraft-state"), 30, "an aircraft-state event")
-        self.assertIsInstance(state, dict)
+        wait_for(lambda: self.chip() == ["MOCK", "true"], 30, "the mock status in the chip")
+        # Battery master comes two seconds into the mock's 15-second cycle.
+        wait_for(lambda: self.session.execute(
+            "return document.querySelector('[data-item=\"battery\"] .badge.auto') !== null;"),
+            30, "an item ticked by the mock's aircraft state")
 
     def test_2_choosing_xplane_sends_the_source_and_brings_its_status(self):
         self.session.execute("""
-            const select = document.querySelector('[data-testid="source"]');
+            const select = document.querySelector('[data-testid="source-select"]');
             select.value = "xplane";
             select.dispatchEvent(new Event("change", {bubbles: true}));""")
-        wait_for(lambda: self.session.text("sent") == "set_sim_source xplane: ok", 10,
-                 "the set_sim_source answer")
-        wait_for(lambda: payload(self.session, "sim-status") ==
-                 {"source": "xplane", "connected": False}, 10, "the xplane status")
+        wait_for(lambda: self.chip() == ["XPLANE", "false"], 10, "the xplane status")
+        settings = self.workspace.app_folder / "settings.json"
+        wait_for(lambda: json.loads(settings.read_text())["simSource"] == "xplane", 10,
+                 "the stored source")
 
     def test_3_bridge_answers_known_calls_and_rejects_others(self):
         answer = self.session.call("updates_enabled")

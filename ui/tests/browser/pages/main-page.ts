@@ -1,9 +1,11 @@
-// The main view on a recording stand-in for the core, with the audio cues recorded instead of
-// played. Tests seed the stored documents, reload to "restart", and drive the view.
+// The main view on the fake core, with every subscription and command recorded in order and the
+// audio cues recorded instead of played. Tests seed the stored documents, reload to "restart",
+// and drive the view.
 
 import { mount } from "svelte";
 import { audioCues } from "../../../src/audio/audio-cue-player";
-import { EventHub, type Bridge } from "../../../src/shell/bridge";
+import type { Bridge } from "../../../src/shell/bridge";
+import { FakeCore } from "../../../src/shell/fake-core";
 import MainView from "../../../src/shell/MainView.svelte";
 import { CoreLink } from "../../../src/shell/startup";
 
@@ -15,21 +17,25 @@ export interface MainHarness {
   emit(event: string, payload: unknown): void;
 }
 
-const hub = new EventHub();
+const core = new FakeCore();
 const harness: MainHarness = {
   coreLog: [],
   cues: [],
-  emit: (event, payload) => hub.emit(event, payload),
+  emit: (event, payload) => core.emit(event, payload),
 };
 
+// The fake core checks every command's arguments as the real one does; a refused call is logged.
 const recordingCore: Bridge = {
   invoke<T>(cmd: string, args?: Record<string, unknown>) {
     harness.coreLog.push(args ? `${cmd} ${JSON.stringify(args)}` : cmd);
-    return Promise.resolve(null as T);
+    return core.invoke<T>(cmd, args).catch((error: unknown) => {
+      harness.coreLog.push(`refused ${cmd}: ${String(error)}`);
+      throw error;
+    });
   },
   listen(event, handler) {
     harness.coreLog.push(`listen ${event}`);
-    return hub.listen(event, handler);
+    return core.listen(event, handler);
   },
 };
 

@@ -1,0 +1,72 @@
+"""Screenshots of the main window in each theme at 1280 × 800 and 400 × 700, under Xvfb with the
+mock source running:
+
+    python3 e2e/main_window_shots.py /tmp/shots
+
+writes night-1280x800.png, day-1280x800.png, nvg-1280x800.png and the same at 400x700.
+"""
+
+import sys
+from pathlib import Path
+
+from harness import Display, Session, Workspace, wait_for
+from test_main_path import IDENTIFIER, MainWindow
+
+SIZES = [(1280, 800), (400, 700)]
+THEMES = ["night", "day", "nvg"]
+
+
+def window_geometry(display, window):
+    """Position and size of the window on the screen, from xdotool."""
+    lines = display.x11(["xdotool", "getwindowgeometry", window]).splitlines()
+    position = next(line for line in lines if "Position:" in line).split()[1].split(",")
+    size = next(line for line in lines if "Geometry:" in line).split()[-1].split("x")
+    return int(position[0]), int(position[1]), int(size[0]), int(size[1])
+
+
+def settle(session):
+    """Waits until no colour fade or layout change is running (the cursor's pulse never ends)."""
+    wait_for(lambda: session.execute(
+        "return document.getAnimations().every((a) => !(a instanceof CSSTransition));"),
+        10, "the fades to end")
+
+
+def shoot(display, window, path):
+    display.x11(["import", "-window", window, str(path)])
+
+
+def main(folder):
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    workspace = Workspace()
+    display = Display(workspace)
+    session = None
+    try:
+        session = Session(workspace)
+        main_window = MainWindow(session)
+        window = wait_for(lambda: display.x11(
+            ["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER]).split()[0], 20,
+            "the window")
+        ticked = "return document.querySelector('.badge.auto') !== null;"
+        wait_for(lambda: session.execute(ticked), 60, "an item ticked by the mock's data")
+        for width, height in SIZES:
+            display.x11(["xdotool", "windowsize", window, str(width), str(height)])
+            wait_for(lambda: window_geometry(display, window)[2:] == (width, height), 10,
+                     "the window's new size")
+            for theme in THEMES:
+                main_window.click(f'[data-testid="theme-selector"] .{theme}')
+                wait_for(lambda: session.execute(
+                    "return document.documentElement.dataset.theme;") == theme, 10, "the theme")
+                settle(session)
+                shoot(display, window, folder / f"{theme}-{width}x{height}.png")
+    finally:
+        if session:
+            session.close()
+        display.close()
+        workspace.remove()
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    main(sys.argv[1])

@@ -1,0 +1,154 @@
+"""The pilot's main path in the real binary: live ticks, copilot keys, the pin and X-Plane."""
+
+import json
+import socket
+import struct
+import threading
+import time
+import unittest
+
+from harness import Display, Session, Workspace, wait_for
+
+IDENTIFIER = "com.pellumar.quilmora"
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+SPACE = "\ue00d"
+MOCK_CYCLE = 15.0  # seconds; battery master comes 2 s into it, the beacon 6 s
+
+
+class MainWindow:
+    """The main view of one application instance, driven as the pilot would."""
+
+    def __init__(self, session):
+        self.session = session
+        wait_for(lambda: self.session.execute(
+            "return document.querySelector('[data-testid=\"main-view\"]') !== null;"),
+            60, "the main view")
+
+    def _request(self, method, path, body=None):
+        return self.session._request(method, f"/session/{self.session.id}{path}", body)
+
+    def click(self, css):
+        element = self._request("POST", "/element", {"using": "css selector", "value": css})
+        self._request("POST", f"/element/{element[ELEMENT]}/click", {})
+
+    def press(self, key):
+        self._request("POST", "/actions", {"actions": [{
+            "type": "key", "id": "keyboard",
+            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}],
+        }]})
+
+    def ticked(self, item_id):
+        return self.session.execute(
+            "const row = document.querySelector(`[data-item=\"${arguments[0]}\"]`);"
+            "return row ? row.getAttribute('aria-pressed') === 'true' : null;", item_id)
+
+    def text(self, test_id):
+        return self.session.execute(
+            "const node = document.querySelector(`[data-testid=\"${arguments[0]}\"]`);"
+            "return node ? node.innerText.trim() : null;", test_id)
+
+    def choose_source(self, source):
+        self.session.execute("""
+            const select = document.querySelector('[data-testid="source-select"]');
+            select.value = arguments[0];
+            select.dispatchEvent(new Event("change", {bubbles: true}));""", source)
+
+
+class FakeXPlane:
+    """Answers the connector's subscriptions on 127.0.0.1:49000 with the parking brake set."""
+
+    PARKING_BRAKE = b"sim/cockpit2/controls/parking_brake_ratio"
+
+    def __init__(self):
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.socket.bind(("127.0.0.1", 49000))
+        self.socket.settimeout(0.1)
+        self.subscriber = None
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while self.running:
+            try:
+                datagram, sender = self.socket.recvfrom(2048)
+                if datagram[:5] == b"RREF\0" and len(datagram) == 413:
+                    index = struct.unpack_from("<i", datagram, 9)[0]
+                    path = datagram[13:].split(b"\0", 1)[0]
+                    if path == self.PARKING_BRAKE:
+                        self.subscriber = (sender, index)
+            except socket.timeout:
+                pass
+            if self.subscriber:
+                sender, index = self.subscriber
+                self.socket.sendto(b"RREF," + struct.pack("<if", index, 1.0), sender)
+
+    def close(self):
+        self.running = False
+        self.thread.join(timeout=5)
+        self.socket.close()
+
+
+class MainPathTest(unittest.TestCase):
+    """A fresh profile per test: what one test stores never reaches another."""
+
+    def setUp(self):
+        self.workspace = Workspace()
+        self.display = Display(self.workspace)
+        self.session = Session(self.workspace)
+        self.window = MainWindow(self.session)
+
+    def tearDown(self):
+        self.session.close()
+        self.display.close()
+        self.workspace.remove()
+
+    def restart(self):
+        self.session.close()
+        self.session = Session(self.workspace)
+        self.window = MainWindow(self.session)
+
+    def x11_window(self):
+        ids = self.display.x11(["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER])
+        return ids.split()[0] if ids.split() else None
+
+    def test_mock_source_ticks_battery_and_beacon_within_their_cycle(self):
+        deadline = MOCK_CYCLE + 5
+        wait_for(lambda: self.window.ticked("battery"), deadline, "Battery Master to tick")
+        wait_for(lambda: self.window.ticked("beacon"), deadline, "Beacon Light to tick")
+
+    def test_a_tick_by_space_in_copilot_mode_survives_a_restart(self):
+        self.assertFalse(self.window.ticked("preflight"))
+        self.window.press(SPACE)
+        wait_for(lambda: self.window.ticked("preflight"), 10, "Space to tick the first row")
+        stored = self.workspace.app_folder / "checklist.json"
+        wait_for(lambda: "c172:before-start:preflight" in stored.read_text(), 10,
+                 "the tick to be stored")
+        self.restart()
+        wait_for(lambda: self.window.ticked("preflight"), 30, "the tick after the restart")
+
+    def test_the_pin_button_toggles_keep_above(self):
+        window = wait_for(self.x11_window, 20, "the visible window")
+        state = lambda: self.display.x11(["xprop", "-id", window, "_NET_WM_STATE"])
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), 10, "the window pinned at start")
+        self.window.click('[data-testid="pin-button"]')
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" not in state(), 10, "keep-above to go")
+        self.window.click('[data-testid="pin-button"]')
+        wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), 10, "keep-above to come back")
+
+    def test_xplane_connects_to_a_loopback_simulator_and_ticks_the_parking_brake(self):
+        self.window.click('[data-phase="before-takeoff"]')
+        self.window.choose_source("xplane")
+        wait_for(lambda: self.window.text("sim-chip") == "XPLANE", 10, "the chip to read XPLANE")
+        self.assertEqual(self.window.text("telemetry"), "TELEMETRY OFFLINE")
+        self.assertFalse(self.window.ticked("parking-brake"))
+        simulator = FakeXPlane()
+        try:
+            wait_for(lambda: self.window.ticked("parking-brake"), 20, "Parking Brake to tick")
+            self.assertEqual(self.window.text("telemetry"), "TELEMETRY CONNECTED")
+        finally:
+            simulator.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
