@@ -48,3 +48,16 @@ it("imports through the settings menu's dialog and selects the new aircraft", as
   expect(await dialog.count()).toBe(0);
   await expect.poll(() => selector().innerText(), patiently).toContain("Élan 2");
 });
+
+it("shows an imported profile whose phases and items repeat their ids", async () => {
+  await win.startWith({});
+  await page.getByTestId("settings-menu").getByRole("button").first().click();
+  await page.getByRole("button", { name: "Import", exact: true }).click();
+  const dialog = page.getByRole("dialog", { name: "Import an aircraft" });
+  const item = { id: "x", label: "Same", action: "ON" };
+  const phase = { id: "p", name: "Twin", items: [item, item] };
+  await dialog.getByRole("textbox").fill(JSON.stringify({ name: "Twins", phases: [phase, phase] }));
+  await dialog.getByRole("button", { name: "Import", exact: true }).click();
+  await expect.poll(() => selector().innerText(), patiently).toContain("Twins");
+  await expect.poll(() => page.getByText("Same").count(), patiently).toBeGreaterThanOrEqual(2);
+});
