@@ -8,25 +8,48 @@
 #include "app/build_config.h"
 #include "shell/data_paths.h"
 #include "shell/embedded_assets.h"
+#include "shell/event_relay.h"
 #include "shell/shell_app.h"
+#include "shell/updater/curl_http_client.h"
+#include "shell/updater/update_commands.h"
 #include "sim/worker.h"
 
 namespace quilmora {
+
+namespace {
+
+// Only a build with an update server offers the update commands; the page asks
+// "updates_enabled" before it calls any of them.
+void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_events) {
+    if (!build::updates_enabled()) return;
+    const std::string user_agent = std::string(build::kProductName) + "/" + build::kVersion;
+    add_update_commands(
+        commands,
+        std::make_shared<updater::Updater>(updater::build_updater_config(),
+                                           std::make_shared<updater::CurlHttpClient>(user_agent)),
+        std::move(page_events));
+}
+
+}  // namespace
 
 int run_window(const std::vector<std::string>& argv, bool automation) {
     const AppIdentity identity{build::kProductName, build::kVersion, build::kIdentifier};
 
     // The shared record, with the mock source selected until the page sends its choice.
     auto control = std::make_shared<SimControl>();
+    // The updater's progress reaches the page once it has loaded.
+    auto page_events = std::make_shared<EventRelay>();
 
     ShellApp shell(identity, automation);
     shell.enable_url_opener(/*intercept_links=*/true);
     shell.enable_file_logger(app_data_folder(identity.identifier) / "logs");
+    enable_updater(shell.commands(), page_events);
     shell.enable_process_restart(argv);
 
     shell.manage(control);
     add_core_commands(shell.commands(), control, build::updates_enabled());
-    shell.set_setup([control](std::shared_ptr<EventSink> events) {
+    shell.set_setup([control, page_events](std::shared_ptr<EventSink> events) {
+        page_events->attach(events);
         start_worker_thread(control, std::move(events));
     });
 

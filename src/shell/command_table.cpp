@@ -17,18 +17,39 @@ CommandThread CommandTable::thread_of(std::string_view name) const {
     return found == handlers_.end() ? CommandThread::caller : found->second.thread;
 }
 
-CommandReply CommandTable::call(std::string_view name, const nlohmann::json& args) const {
-    const auto found = handlers_.find(name);
-    if (found == handlers_.end()) {
-        return CommandReply::failure("unknown command \"" + std::string(name) + "\"");
-    }
+namespace {
+
+CommandReply unknown_command(std::string_view name) {
+    return CommandReply::failure("unknown command \"" + std::string(name) + "\"");
+}
+
+CommandReply run_handler(std::string_view name, const CommandHandler& handler,
+                         const nlohmann::json& args) {
     if (!args.is_object()) return CommandReply::failure("arguments must be a JSON object");
     // Every call must be answered: a handler that throws is answered with its reason.
     try {
-        return found->second.handler(args);
+        return handler(args);
     } catch (const std::exception& error) {
         return CommandReply::failure(std::string(name) + " failed: " + error.what());
     }
+}
+
+}  // namespace
+
+CommandReply CommandTable::call(std::string_view name, const nlohmann::json& args) const {
+    const auto found = handlers_.find(name);
+    if (found == handlers_.end()) return unknown_command(name);
+    return run_handler(name, found->second.handler, args);
+}
+
+std::function<CommandReply()> CommandTable::bind(std::string_view name, nlohmann::json args) const {
+    const auto found = handlers_.find(name);
+    if (found == handlers_.end()) {
+        return [reply = unknown_command(name)] { return reply; };
+    }
+    return [name = std::string(name), handler = found->second.handler, args = std::move(args)] {
+        return run_handler(name, handler, args);
+    };
 }
 
 std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name) {

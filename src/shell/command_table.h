@@ -26,8 +26,9 @@ struct CommandReply {
 using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 
 // Where a handler runs: quick ones on the caller's thread, ones that block (file writes) on the
-// shell's background queue, so the window never waits for them.
-enum class CommandThread { caller, background };
+// shell's background queue, so the window never waits for them, and ones that block for long
+// (downloads) on a thread of their own, so that no file write waits behind them either.
+enum class CommandThread { caller, background, long_running };
 
 // The closed set of commands the page may call. Arguments are checked by each handler's guard
 // clauses before it acts; an unknown name reaches no handler.
@@ -38,6 +39,9 @@ public:
     bool contains(std::string_view name) const;
     CommandThread thread_of(std::string_view name) const;
     CommandReply call(std::string_view name, const nlohmann::json& args) const;
+    // The same call, made later: it holds its own copy of the handler, so it may run on a thread
+    // that outlives the table.
+    std::function<CommandReply()> bind(std::string_view name, nlohmann::json args) const;
 
 private:
     struct Entry {

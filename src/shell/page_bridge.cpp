@@ -1,6 +1,8 @@
 #include "shell/page_bridge.h"
 
 #include <string>
+#include <system_error>
+#include <thread>
 #include <variant>
 
 #include "shell/bridge_message.h"
@@ -22,6 +24,27 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const Comm
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
 }
+
+// Answers from another thread: the reply and its context are held until the main thread sends
+// the answer, which happens once.
+class LaterReply {
+public:
+    LaterReply(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)),
+          context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+    void send(Dispatcher& dispatcher, CommandReply answer) const {
+        dispatcher.post([reply = reply_, context = context_, answer = std::move(answer)] {
+            send_reply(reply, context, answer);
+            webkit_script_message_reply_unref(reply);
+            g_object_unref(context);
+        });
+    }
+
+private:
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
 
 std::string message_json(JSCValue* value) {
     gchar* text = jsc_value_to_json(value, 0);
@@ -55,20 +78,30 @@ void PageBridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
         return;
     }
     auto request = std::get<BridgeRequest>(std::move(parsed));
-    if (table_.thread_of(request.command) == CommandThread::caller) {
-        send_reply(reply, context, table_.call(request.command, request.args));
-        return;
+    switch (table_.thread_of(request.command)) {
+        case CommandThread::caller:
+            send_reply(reply, context, table_.call(request.command, request.args));
+            return;
+        case CommandThread::background:
+            queue_.post([this, request = std::move(request), later = LaterReply(reply, context)] {
+                later.send(*dispatcher_, table_.call(request.command, request.args));
+            });
+            return;
+        case CommandThread::long_running:
+            // A download may still run when the window closes: the thread owns everything it
+            // uses, and a reply posted after the main loop has ended is simply never sent.
+            try {
+                std::thread([call = table_.bind(request.command, std::move(request.args)),
+                             dispatcher = dispatcher_, later = LaterReply(reply, context)] {
+                    later.send(*dispatcher, call());
+                }).detach();
+            } catch (const std::system_error& error) {
+                send_reply(
+                    reply, context,
+                    CommandReply::failure("cannot start a thread: " + std::string(error.what())));
+            }
+            return;
     }
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(context);
-    queue_.post([this, request = std::move(request), reply, context] {
-        auto answer = table_.call(request.command, request.args);
-        dispatcher_->post([reply, context, answer = std::move(answer)] {
-            send_reply(reply, context, answer);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
-    });
 }
 
 }  // namespace quilmora

@@ -3,20 +3,45 @@
 #include <spawn.h>
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
 namespace quilmora {
+
+namespace {
+
+constexpr const char* kRunningImage = "/proc/self/exe";
+
+// Even when argv[0] was a relative name or a link. A program file that is gone without a
+// replacement leaves the running image as the one to start.
+std::string program_to_start() {
+    std::error_code error;
+    const auto link = std::filesystem::read_symlink(kRunningImage, error);
+    if (error) return kRunningImage;
+    auto program = program_from_exe_link(link.string());
+    if (!std::filesystem::exists(program, error)) return kRunningImage;
+    return program;
+}
+
+}  // namespace
+
+std::string program_from_exe_link(std::string_view link) {
+    constexpr std::string_view kReplaced = " (deleted)";
+    if (link.ends_with(kReplaced)) link.remove_suffix(kReplaced.size());
+    return std::string(link);
+}
 
 std::optional<std::string> start_same_program(const std::vector<std::string>& argv) {
     if (argv.empty()) return std::string("no program arguments to restart with");
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    // The running image, even when argv[0] was a relative name or a link.
+    const std::string program = program_to_start();
     pid_t child = 0;
     const int error =
-        ::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, args.data(), environ);
+        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), environ);
     if (error != 0) return std::string("cannot start the program again: ") + std::strerror(error);
     return std::nullopt;
 }

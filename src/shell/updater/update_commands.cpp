@@ -85,29 +85,40 @@ private:
 }  // namespace
 
 void add_update_commands(CommandTable& table, std::shared_ptr<updater::Updater> updater,
-                         EventSink& events) {
-    table.add("update_check", [updater](const nlohmann::json& args) {
-        updater::HttpHeaders headers;
-        if (auto refused = read_headers(args, headers)) {
-            return CommandReply::failure(std::move(*refused));
-        }
-        const auto checked = updater->check(headers);
-        if (!checked.ok()) return CommandReply::failure(checked.error());
-        if (!checked.value()) return CommandReply::success(nullptr);
-        return CommandReply::success(update_json(*checked.value()));
-    });
-    table.add("update_install", [updater, &events](const nlohmann::json&) {
-        static const SteadyClock clock;
-        ProgressEvents sink(events);
-        updater::ProgressThrottle throttled(sink, clock);
-        const auto installed = updater->install(throttled);
-        if (!installed.ok()) return CommandReply::failure(installed.error());
-        return CommandReply::success(nullptr);
-    });
+                         std::shared_ptr<EventSink> events) {
+    table.add(
+        "update_check",
+        [updater](const nlohmann::json& args) {
+            updater::HttpHeaders headers;
+            if (auto refused = read_headers(args, headers)) {
+                return CommandReply::failure(std::move(*refused));
+            }
+            const auto checked = updater->check(headers);
+            if (!checked.ok()) return CommandReply::failure(checked.error());
+            if (!checked.value()) return CommandReply::success(nullptr);
+            return CommandReply::success(update_json(*checked.value()));
+        },
+        CommandThread::long_running);
+    table.add(
+        "update_install",
+        [updater, events](const nlohmann::json&) {
+            static const SteadyClock clock;
+            ProgressEvents sink(*events);
+            updater::ProgressThrottle throttled(sink, clock);
+            const auto installed = updater->install(throttled);
+            if (!installed.ok()) return CommandReply::failure(installed.error());
+            return CommandReply::success(nullptr);
+        },
+        CommandThread::long_running);
     table.add("update_close", [updater](const nlohmann::json&) {
         updater->close();
         return CommandReply::success(nullptr);
     });
+    const auto& config = updater->config();
+    table.add(
+        "update_manual_url",
+        [address = updater::manual_download_address(config.origin, config.target, config.arch)](
+            const nlohmann::json&) { return CommandReply::success(address); });
 }
 
 }  // namespace quilmora

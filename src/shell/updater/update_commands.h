@@ -11,8 +11,9 @@ namespace quilmora {
 
 inline constexpr std::string_view kUpdateProgressEvent = "update-progress";
 
-// The update commands of the page. Each one blocks for as long as its HTTP traffic takes, so
-// the shell must run them off the main thread; they may run concurrently with each other.
+// The update commands of the page. Checking and installing block for as long as their HTTP
+// traffic takes, so they run on threads of their own (CommandThread::long_running); they may run
+// concurrently with each other.
 //
 // "update_check" {headers?: object of text values, e.g. {"X-Update-Channel": "stable",
 //         "X-Update-Locale": "fr"}}
@@ -36,9 +37,12 @@ inline constexpr std::string_view kUpdateProgressEvent = "update-progress";
 //         {"event": "Finished"}   (the download is complete; verification follows)
 // "update_close" {}
 //     Forgets the pending update. Answers null.
+// "update_manual_url" {}
+//     Answers where the pilot can fetch the latest package by hand: the update server's
+//     "/api/update/quilmora/latest/{target}-{arch}".
 //
-// `events` must outlive the table.
+// The handlers share `updater` and `events`, so a download may outlive the table.
 void add_update_commands(CommandTable& table, std::shared_ptr<updater::Updater> updater,
-                         EventSink& events);
+                         std::shared_ptr<EventSink> events);
 
 }  // namespace quilmora

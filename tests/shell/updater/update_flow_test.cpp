@@ -119,7 +119,7 @@ protected:
     const testing::SigningKey key = testing::SigningKey::generate();
     const std::string package = make_package();
     testing::SignatureFile signature = testing::sign(key, package);
-    RecordingEvents events;
+    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
     CommandTable table;
 };
 
@@ -147,7 +147,7 @@ TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalledOverTheBinary) {
                  std::filesystem::perms::owner_exec) != std::filesystem::perms::none);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"quilmora"}));
 
-    const auto progress = events.progress();
+    const auto progress = events->progress();
     ASSERT_GE(progress.size(), 3u);
     EXPECT_EQ(progress.front(),
               (ordered_json{{"event", "Started"}, {"contentLength", package.size()}}));
@@ -169,7 +169,7 @@ TEST_F(UpdateFlow, APackageOfUnannouncedLengthStartsWithoutOne) {
     ASSERT_TRUE(check().ok);
     const auto installed = install();
     ASSERT_TRUE(installed.ok) << installed.error;
-    EXPECT_EQ(events.progress().front(),
+    EXPECT_EQ(events->progress().front(),
               (ordered_json{{"event", "Started"}, {"contentLength", nullptr}}));
     EXPECT_EQ(testing::read_file(binary), package);
 }
@@ -286,7 +286,7 @@ TEST_F(UpdateFlow, PlainHttpPackageFromAnotherHostIsNeverFetched) {
     const auto installed = install();
     EXPECT_FALSE(installed.ok);
     EXPECT_NE(installed.error.find("only HTTPS"), std::string::npos) << installed.error;
-    EXPECT_TRUE(events.progress().empty());
+    EXPECT_TRUE(events->progress().empty());
     expect_binary_untouched("plain http");
 }
 
@@ -312,10 +312,10 @@ TEST_F(UpdateFlow, OneInstallationAtATime) {
     ASSERT_TRUE(check().ok);
     auto first = std::async(std::launch::async, [this] { return install(); });
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (events.progress().empty() && std::chrono::steady_clock::now() < deadline) {
+    while (events->progress().empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_FALSE(events.progress().empty()) << "the first download never started";
+    ASSERT_FALSE(events->progress().empty()) << "the first download never started";
 
     const auto second = install();
     EXPECT_FALSE(second.ok);
@@ -324,6 +324,34 @@ TEST_F(UpdateFlow, OneInstallationAtATime) {
     server.end_stall();
     EXPECT_FALSE(first.get().ok);
     expect_binary_untouched("two installations");
+}
+
+// Downloads must never hold up the storage writes of the shared background queue.
+TEST_F(UpdateFlow, ChecksAndInstallsRunOnThreadsOfTheirOwn) {
+    make_updater();
+    EXPECT_EQ(table.thread_of("update_check"), CommandThread::long_running);
+    EXPECT_EQ(table.thread_of("update_install"), CommandThread::long_running);
+    EXPECT_EQ(table.thread_of("update_close"), CommandThread::caller);
+    EXPECT_EQ(table.thread_of("update_manual_url"), CommandThread::caller);
+}
+
+// The window may close during a download; the call keeps what it uses alive.
+TEST_F(UpdateFlow, ABoundInstallationOutlivesTheTable) {
+    make_updater();
+    ASSERT_TRUE(check().ok);
+    const auto installation = table.bind("update_install", json::object());
+    table = CommandTable{};
+    const auto installed = installation();
+    ASSERT_TRUE(installed.ok) << installed.error;
+    EXPECT_EQ(testing::read_file(binary), package);
+    EXPECT_EQ(events->progress().back(), (ordered_json{{"event", "Finished"}}));
+}
+
+TEST_F(UpdateFlow, TheManualDownloadNamesThisBuildsPackage) {
+    make_updater([this](auto& c) { c.origin = server.origin() + "/"; });
+    const auto address = table.call("update_manual_url", json::object());
+    ASSERT_TRUE(address.ok) << address.error;
+    EXPECT_EQ(address.value, server.origin() + "/api/update/quilmora/latest/linux-x86_64");
 }
 
 TEST_F(UpdateFlow, CloseForgetsThePendingUpdate) {
