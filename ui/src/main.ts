@@ -13,4 +13,7 @@ const link = new CoreLink(appBridge());
 void link.startSimBridge(sim, settings.simSource);
 
 const flags = await loadCoreFlags(appBridge());
-mount(App, { target: document.getElementById("app")!, props: { link, flags } });
+mount(App, {
+  target: document.getElementById("app")!,
+  props: { link, flags, bridge: appBridge() },
+});

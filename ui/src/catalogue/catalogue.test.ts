@@ -37,6 +37,7 @@ const expectedTexts: [MessageKey, string, string][] = [
   ["update.check", "Check now", "Vérifier maintenant"],
   ["update.checking", "Checking", "Vérification"],
   ["update.upToDate", "You are up to date", "Vous êtes à jour"],
+  ["update.checkFailed", "Could not check for updates", "Impossible de vérifier les mises à jour"],
   [
     "update.failedHelp",
     "The download or installation could not complete. You can install the latest version manually.",

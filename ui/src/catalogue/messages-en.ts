@@ -37,6 +37,7 @@ export const en = {
     check: "Check now",
     checking: "Checking",
     upToDate: "You are up to date",
+    checkFailed: "Could not check for updates",
     failedHelp:
       "The download or installation could not complete. You can install the latest version manually.",
     failedAntivirus:

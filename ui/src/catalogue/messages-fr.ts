@@ -39,6 +39,7 @@ export const fr: Messages = {
     check: "Vérifier maintenant",
     checking: "Vérification",
     upToDate: "Vous êtes à jour",
+    checkFailed: "Impossible de vérifier les mises à jour",
     failedHelp:
       "Le téléchargement ou l'installation n'a pas pu aboutir. Vous pouvez installer la dernière version à la main.",
     failedAntivirus:

@@ -2,6 +2,7 @@
 // table with the same argument checks, and events that the test (or the dev sequence) emits.
 
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
+import { FakeUpdater } from "./fake-updater";
 
 export type SimSourceName = "mock" | "xplane" | "msfs";
 
@@ -44,6 +45,8 @@ export class FakeCore implements Bridge {
   version = "0.2.2";
   restarts = 0;
   #hub = new EventHub();
+  /** Answers the update commands, which exist only while updates are enabled. */
+  readonly updater = new FakeUpdater((event, payload) => this.emit(event, payload));
   #handlers: Record<string, Handler> = {
     set_sim_source: (args) => {
       const source = stringArg("set_sim_source", args, "source");
@@ -81,11 +84,16 @@ export class FakeCore implements Bridge {
       this.stored.set(key, stringArg("storage_write", args, "text"));
       return null;
     },
+    update_check: (args) => this.updater.check(args),
+    update_install: () => this.updater.install(),
+    update_close: () => this.updater.close(),
+    update_manual_url: () => this.updater.manualUrl,
   };
 
   invoke<T = unknown>(cmd: string, args: Args = {}): Promise<T> {
     this.calls.push({ cmd, args });
-    const handler = this.#handlers[cmd];
+    const handler =
+      cmd.startsWith("update_") && !this.updatesEnabled ? undefined : this.#handlers[cmd];
     if (!handler) return Promise.reject(new Error(`unknown command "${cmd}"`));
     try {
       return Promise.resolve(handler(args) as T);

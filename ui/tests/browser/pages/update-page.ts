@@ -1,0 +1,62 @@
+// The whole application view (App) on the fake core, started by the test once it has scripted
+// the core flags and the fake updater, with every command recorded in order.
+
+import { mount } from "svelte";
+import App from "../../../src/App.svelte";
+import { audioCues } from "../../../src/audio/audio-cue-player";
+import type { Bridge } from "../../../src/shell/bridge";
+import { FakeCore } from "../../../src/shell/fake-core";
+import type { FakeUpdater } from "../../../src/shell/fake-updater";
+import { CoreLink } from "../../../src/shell/startup";
+
+export interface UpdateScript {
+  updatesEnabled: boolean;
+  release?: Record<string, unknown> | null;
+  checkError?: string;
+  holdInstall?: boolean;
+  installError?: string;
+}
+
+export interface UpdateHarness {
+  /** Every command the interface sent, with its arguments, in order. */
+  coreLog: string[];
+  updater: FakeUpdater;
+  restarts(): number;
+  opened(): string[];
+  start(script: UpdateScript): void;
+}
+
+const core = new FakeCore();
+
+const recordingCore: Bridge = {
+  invoke<T>(cmd: string, args?: Record<string, unknown>) {
+    harness.coreLog.push(args && Object.keys(args).length ? `${cmd} ${JSON.stringify(args)}` : cmd);
+    return core.invoke<T>(cmd, args);
+  },
+  listen: (event, handler) => core.listen(event, handler),
+};
+
+const harness: UpdateHarness = {
+  coreLog: [],
+  updater: core.updater,
+  restarts: () => core.restarts,
+  opened: () => [...core.opened],
+  start({ updatesEnabled, release = null, checkError, holdInstall = false, installError }) {
+    core.updatesEnabled = updatesEnabled;
+    Object.assign(core.updater, { release, checkError, holdInstall, installError });
+    mount(App, {
+      target: document.getElementById("app")!,
+      props: {
+        link: new CoreLink(recordingCore),
+        flags: { updatesEnabled, version: core.version },
+        bridge: recordingCore,
+      },
+    });
+  },
+};
+
+audioCues.playCheckSound = () => {};
+audioCues.playCompletionChime = () => {};
+audioCues.speak = () => {};
+
+Object.assign(window, { harness, ready: true });
