@@ -1,6 +1,7 @@
 // The single owner of checklist data: the user's profiles, the hidden built-ins, the selection
 // and the manual overrides. Saved under "fdc:checklist" after every change.
 
+import { untrack } from "svelte";
 import { SvelteMap } from "svelte/reactivity";
 import { autoResult, checkKey, type ManualCheck } from "./autocheck";
 import { newId } from "./ids";
@@ -56,6 +57,22 @@ export function listAircraft(
   return list;
 }
 
+/** Each listed item under its check key; ids may repeat, so one key can name several items. */
+function itemsByKey(aircraft: readonly AircraftProfile[]): Map<string, ChecklistItem[]> {
+  const index = new Map<string, ChecklistItem[]>();
+  for (const profile of aircraft) {
+    for (const phase of profile.phases) {
+      for (const item of phase.items) {
+        const key = checkKey(profile.id, phase.id, item.id);
+        const items = index.get(key);
+        if (items) items.push(item);
+        else index.set(key, [item]);
+      }
+    }
+  }
+  return index;
+}
+
 /** Moves the element at `from` to just before the one that was at `to`; false when refused. */
 function moveBefore<T>(list: T[], from: number, to: number): boolean {
   const inRange = (index: number) => Number.isInteger(index) && index >= 0 && index < list.length;
@@ -100,6 +117,15 @@ export class ChecklistStore {
   #hiddenDefaults = $state<string[]>([]);
 
   #aircraft = $derived(listAircraft(this.#customAircraft, this.#hiddenDefaults));
+  /** Counts the edits of the user's profiles, any of which may change ids or the item lists. */
+  #edits = $state(0);
+  // Built again when the list or a profile changes, not with each aircraft state. Built untracked:
+  // a derived that tracked every id of a large library would check them all on each read.
+  #itemsByKey = $derived.by(() => {
+    void this.#edits;
+    const aircraft = this.#aircraft;
+    return untrack(() => itemsByKey(aircraft));
+  });
   #selectedAircraft = $derived(
     this.#aircraft.find((profile) => profile.id === this.#selectedAircraftId) ??
       this.#aircraft[0] ??
@@ -316,20 +342,17 @@ export class ChecklistStore {
 
   /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
   reconcileOverrides(state: AircraftState): void {
-    let dropped = false;
-    for (const profile of this.#aircraft) {
-      for (const phase of profile.phases) {
-        for (const item of phase.items) {
-          const key = checkKey(profile.id, phase.id, item.id);
-          const override = this.#manualChecks.get(key);
-          if (override && autoResult(item, state) !== override.base) {
-            this.#manualChecks.delete(key);
-            dropped = true;
-          }
-        }
+    // Runs on every state the simulator sends: overrides are few and items may be tens of
+    // thousands, so each override looks its items up instead of every item looking for one.
+    const index = this.#itemsByKey;
+    const stale: string[] = [];
+    for (const [key, override] of this.#manualChecks) {
+      if (index.get(key)?.some((item) => autoResult(item, state) !== override.base)) {
+        stale.push(key);
       }
     }
-    if (dropped) this.#save();
+    for (const key of stale) this.#manualChecks.delete(key);
+    if (stale.length > 0) this.#save();
   }
 
   // Internals
@@ -384,7 +407,10 @@ export class ChecklistStore {
   /** Copy-on-write first, whatever the edit then decides, and one save at the end. */
   #edit(change: (profile: AircraftProfile) => void): void {
     const profile = this.#editable();
-    if (profile) change(profile);
+    if (profile) {
+      change(profile);
+      this.#edits++;
+    }
     this.#save();
   }
 

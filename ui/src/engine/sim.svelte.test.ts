@@ -133,6 +133,21 @@ describe("manual overrides", () => {
     expect(checklist.manualChecks.has("c152:before-start:battery")).toBe(false);
   });
 
+  it("reconciles against the items as edits left them since the last state", () => {
+    const kept = (itemId: string) => checklist.manualChecks.has(`c172:before-takeoff:${itemId}`);
+    checklist.setManual("flaps", true, false);
+    checklist.setManual("parking-brake", true, false);
+    // The first edit copies the built-in; the second changes only the copy's items.
+    checklist.setItemAutoCheck("flaps", { variable: "gear.down", op: "truthy" });
+    send({ "flaps.position": 5 });
+    checklist.deleteItem("parking-brake");
+    send({ parkingBrake: true });
+    expect([kept("flaps"), kept("parking-brake")]).toEqual([true, true]);
+    checklist.setItemAutoCheck("flaps", { variable: "parkingBrake", op: "truthy" });
+    send({ parkingBrake: true });
+    expect(kept("flaps")).toBe(false);
+  });
+
   it("leaves overrides of unlisted items alone and saves only when one is dropped", () => {
     start({ manualChecks: { "gone:p:i": { value: true, base: true } } });
     send({});
