@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { AudioCuePlayer } from "./audio-cue-player";
+import { AudioCuePlayer, outputIdleMs } from "./audio-cue-player";
 import {
   FakeAudioContext,
   FakeBiquadFilter,
@@ -289,6 +289,30 @@ describe("volume and output", () => {
     ctx.state = "running";
     player.playCheckSound();
     expect(ctx.resumeCalls).toBe(2);
+  });
+
+  it("suspends the output once the last cue has had time to play, and wakes it for the next", () => {
+    const ctx = new FakeAudioContext();
+    const timers: [() => void, number][] = [];
+    const player = new AudioCuePlayer({
+      createOutput: () => ctx as unknown as AudioContext,
+      speech: undefined,
+      setTimeout: (callback, ms) => timers.push([callback, ms]),
+    });
+    player.playCheckSound();
+    player.playCompletionChime();
+    expect(timers.map(([, ms]) => ms)).toEqual([outputIdleMs, outputIdleMs]);
+    timers[0][0]();
+    expect(ctx.suspendCalls).toBe(0);
+    timers[1][0]();
+    expect(ctx.state).toBe("suspended");
+    player.playCheckSound();
+    expect(ctx.resumeCalls).toBe(1);
+    ctx.state = "running";
+    timers[1][0]();
+    expect(ctx.suspendCalls).toBe(1);
+    timers[2][0]();
+    expect(ctx.suspendCalls).toBe(2);
   });
 
   it("stays silent, without throwing, when the output fails", async () => {

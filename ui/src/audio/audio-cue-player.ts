@@ -18,6 +18,9 @@ export interface AudioCueOptions {
   random?: () => number;
 }
 
+/** How long the output stays awake after a cue: longer than the longest cue (the chime). */
+export const outputIdleMs = 1000;
+
 function platformSpeech(): SpeechPlatform | undefined {
   if (typeof speechSynthesis === "undefined" || typeof SpeechSynthesisUtterance !== "function") {
     return undefined;
@@ -45,15 +48,20 @@ export class AudioCuePlayer {
   #speech: SpeechPlatform | undefined;
   #voice: EnglishVoice<SpeechSynthesisVoice> | undefined;
   #random: () => number;
+  #setTimeout: (callback: () => void, ms: number) => unknown;
+  /** Counts the cues played, so that only the last one's timer puts the output to sleep. */
+  #plays = 0;
 
   constructor(options: AudioCueOptions = {}) {
     this.#createOutput = options.createOutput ?? (() => new AudioContext());
     this.#random = options.random ?? Math.random;
+    this.#setTimeout =
+      options.setTimeout ?? ((callback, ms) => globalThis.setTimeout(callback, ms));
     this.#speech = "speech" in options ? options.speech : platformSpeech();
     if (!this.#speech) return;
     this.#voice = new EnglishVoice(this.#speech.synthesis, {
       log: options.log ?? ((line) => console.info(line)),
-      setTimeout: options.setTimeout ?? ((callback, ms) => globalThis.setTimeout(callback, ms)),
+      setTimeout: this.#setTimeout,
     });
     ignoreErrors(() => this.#voice!.watch());
   }
@@ -100,8 +108,23 @@ export class AudioCuePlayer {
     if (this.#volume <= 0) return;
     ignoreErrors(() => {
       const output = this.#outputReady();
-      if (output) build(output);
+      if (!output) return;
+      build(output);
+      this.#sleepWhenIdle(output);
     });
+  }
+
+  // A running output renders silence without end, a steady share of a core while the pilot
+  // flies; it is suspended once the last cue has had time to play and resumed by the next.
+  #sleepWhenIdle(output: BaseAudioContext): void {
+    const play = ++this.#plays;
+    if (!("suspend" in output)) return;
+    this.#setTimeout(() => {
+      if (play !== this.#plays || output.state !== "running") return;
+      ignoreErrors(() => {
+        void (output as AudioContext).suspend().catch(() => {});
+      });
+    }, outputIdleMs);
   }
 
   // Platforms hold a new output suspended until a user gesture; asking it to resume is enough

@@ -105,11 +105,18 @@ export class FakeAudioContext {
   sampleRate = 48000;
   state: "suspended" | "running" | "closed" = "running";
   resumeCalls = 0;
+  suspendCalls = 0;
   readonly destination = new FakeNode("destination");
   readonly nodes: FakeNode[] = [];
 
   resume() {
     this.resumeCalls++;
+    return Promise.resolve();
+  }
+
+  suspend() {
+    this.suspendCalls++;
+    this.state = "suspended";
     return Promise.resolve();
   }
 
