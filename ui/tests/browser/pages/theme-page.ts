@@ -25,6 +25,8 @@ const byId = (id: string) => document.getElementById(id)!;
 
 async function readTheme(): Promise<ThemeReading> {
   await document.fonts.load('12px "Inter Variable"');
+  // The page's styles may arrive after its first frame, fading in from the browser's defaults.
+  await Promise.all(document.getAnimations().map((animation) => animation.finished));
   const control = computed(byId("control"));
   return {
     appliedTheme: document.documentElement.getAttribute("data-theme"),
