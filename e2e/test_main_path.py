@@ -1,12 +1,8 @@
 """The pilot's main path in the real binary: live ticks, copilot keys, the pin and X-Plane."""
 
-import json
-import socket
-import struct
-import threading
-import time
 import unittest
 
+from fake_xplane import FakeXPlane
 from harness import Display, Session, Workspace, wait_for
 
 IDENTIFIER = "com.pellumar.quilmora"
@@ -52,41 +48,6 @@ class MainWindow:
             const select = document.querySelector('[data-testid="source-select"]');
             select.value = arguments[0];
             select.dispatchEvent(new Event("change", {bubbles: true}));""", source)
-
-
-class FakeXPlane:
-    """Answers the connector's subscriptions on 127.0.0.1:49000 with the parking brake set."""
-
-    PARKING_BRAKE = b"sim/cockpit2/controls/parking_brake_ratio"
-
-    def __init__(self):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.socket.bind(("127.0.0.1", 49000))
-        self.socket.settimeout(0.1)
-        self.subscriber = None
-        self.running = True
-        self.thread = threading.Thread(target=self._serve, daemon=True)
-        self.thread.start()
-
-    def _serve(self):
-        while self.running:
-            try:
-                datagram, sender = self.socket.recvfrom(2048)
-                if datagram[:5] == b"RREF\0" and len(datagram) == 413:
-                    index = struct.unpack_from("<i", datagram, 9)[0]
-                    path = datagram[13:].split(b"\0", 1)[0]
-                    if path == self.PARKING_BRAKE:
-                        self.subscriber = (sender, index)
-            except socket.timeout:
-                pass
-            if self.subscriber:
-                sender, index = self.subscriber
-                self.socket.sendto(b"RREF," + struct.pack("<if", index, 1.0), sender)
-
-    def close(self):
-        self.running = False
-        self.thread.join(timeout=5)
-        self.socket.close()
 
 
 class MainPathTest(unittest.TestCase):
@@ -142,7 +103,7 @@ class MainPathTest(unittest.TestCase):
         wait_for(lambda: self.window.text("sim-chip") == "XPLANE", 10, "the chip to read XPLANE")
         self.assertEqual(self.window.text("telemetry"), "TELEMETRY OFFLINE")
         self.assertFalse(self.window.ticked("parking-brake"))
-        simulator = FakeXPlane()
+        simulator = FakeXPlane(value=1.0)
         try:
             wait_for(lambda: self.window.ticked("parking-brake"), 20, "Parking Brake to tick")
             self.assertEqual(self.window.text("telemetry"), "TELEMETRY CONNECTED")
