@@ -57,7 +57,7 @@ export function evaluateAutoCheck(rule: unknown, state: AircraftState): boolean 
   }
 }
 
-export function autoResult(item: ChecklistItem, state: AircraftState): boolean {
+export function autoResult(item: Pick<ChecklistItem, "autoCheck">, state: AircraftState): boolean {
   return item.autoCheck != null && evaluateAutoCheck(item.autoCheck, state);
 }
 

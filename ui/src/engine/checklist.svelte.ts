@@ -57,16 +57,23 @@ export function listAircraft(
   return list;
 }
 
-/** Each listed item under its check key; ids may repeat, so one key can name several items. */
-function itemsByKey(aircraft: readonly AircraftProfile[]): Map<string, ChecklistItem[]> {
-  const index = new Map<string, ChecklistItem[]>();
+type ItemRule = Pick<ChecklistItem, "autoCheck">;
+
+/**
+ * Each listed item's rule under its check key; ids may repeat, so one key can name several items.
+ * The rules are plain copies: reading them through the profiles' state proxies on every aircraft
+ * state cost several times the comparisons themselves.
+ */
+function rulesByKey(aircraft: readonly AircraftProfile[]): Map<string, ItemRule[]> {
+  const index = new Map<string, ItemRule[]>();
   for (const profile of aircraft) {
     for (const phase of profile.phases) {
       for (const item of phase.items) {
         const key = checkKey(profile.id, phase.id, item.id);
-        const items = index.get(key);
-        if (items) items.push(item);
-        else index.set(key, [item]);
+        const rule = { autoCheck: $state.snapshot(item.autoCheck) };
+        const rules = index.get(key);
+        if (rules) rules.push(rule);
+        else index.set(key, [rule]);
       }
     }
   }
@@ -121,10 +128,10 @@ export class ChecklistStore {
   #edits = $state(0);
   // Built again when the list or a profile changes, not with each aircraft state. Built untracked:
   // a derived that tracked every id of a large library would check them all on each read.
-  #itemsByKey = $derived.by(() => {
+  #rulesByKey = $derived.by(() => {
     void this.#edits;
     const aircraft = this.#aircraft;
-    return untrack(() => itemsByKey(aircraft));
+    return untrack(() => rulesByKey(aircraft));
   });
   #selectedAircraft = $derived(
     this.#aircraft.find((profile) => profile.id === this.#selectedAircraftId) ??
@@ -344,10 +351,10 @@ export class ChecklistStore {
   reconcileOverrides(state: AircraftState): void {
     // Runs on every state the simulator sends: overrides are few and items may be tens of
     // thousands, so each override looks its items up instead of every item looking for one.
-    const index = this.#itemsByKey;
+    const index = this.#rulesByKey;
     const stale: string[] = [];
     for (const [key, override] of this.#manualChecks) {
-      if (index.get(key)?.some((item) => autoResult(item, state) !== override.base)) {
+      if (index.get(key)?.some((rule) => autoResult(rule, state) !== override.base)) {
         stale.push(key);
       }
     }
