@@ -27,6 +27,11 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
     WebKitSettings* settings = webkit_settings_new();
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, automation);
+    // Painting straight into the window's buffer: the composited path redraws and blends whole
+    // layers in software for each small change (a clock digit, a ticked row), and keeps their
+    // backing stores besides.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     WebKitWebsitePolicies* policies =
         webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
