@@ -15,8 +15,10 @@ export const fallbackCoreFlags: Readonly<CoreFlags> = { updatesEnabled: false, v
 /** Whatever fails, the interface still starts: without updates and with an empty version. */
 export async function loadCoreFlags(bridge: Pick<Bridge, "invoke">): Promise<CoreFlags> {
   try {
-    const updatesEnabled = await bridge.invoke("updates_enabled");
-    const version = await bridge.invoke("app_version");
+    const [updatesEnabled, version] = await Promise.all([
+      bridge.invoke("updates_enabled"),
+      bridge.invoke("app_version"),
+    ]);
     return {
       updatesEnabled: updatesEnabled === true,
       version: typeof version === "string" ? version : "",
