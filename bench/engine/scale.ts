@@ -1,0 +1,161 @@
+// Engine scale: the checklist engine's costs with a large library, measured in Node on the same
+// compiled code the page runs (client build of the Svelte stores). One line per figure.
+
+import {
+  buildArchive,
+  ChecklistProgress,
+  ChecklistStore,
+  parseProfile,
+  SimStore,
+  type AircraftProfile,
+  type AircraftState,
+  type ChecklistStorage,
+} from "../../ui/src/engine";
+
+const PROFILES = 1000;
+const PHASES = 4;
+const ITEMS_PER_PHASE = 10; // 40 items a profile
+const variables = ["parkingBrake", "battery.master", "lights.beacon", "gear.down"];
+
+function profileNumber(n: number): AircraftProfile {
+  return {
+    schemaVersion: 1,
+    id: `aircraft-${n}`,
+    name: `Aircraft ${n}`,
+    icao: `A${n % 1000}`,
+    phases: Array.from({ length: PHASES }, (_, p) => ({
+      id: `phase-${p}`,
+      name: `Phase ${p}`,
+      items: Array.from({ length: ITEMS_PER_PHASE }, (_, i) => ({
+        id: `item-${i}`,
+        label: `Item ${i} of phase ${p}`,
+        action: "SET",
+        // Every other item has a rule, so both kinds are in the counts.
+        ...(i % 2 === 0
+          ? { autoCheck: { variable: variables[i % variables.length], op: "truthy" as const } }
+          : {}),
+      })),
+    })),
+  };
+}
+
+/** Median and 95th percentile in ms of `runs` calls after `warmup` unmeasured ones. */
+function time(run: () => void, runs = 200, warmup = 20): { median: number; p95: number } {
+  for (let i = 0; i < warmup; i++) run();
+  const times: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    run();
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return {
+    median: times[Math.floor(runs / 2)],
+    p95: times[Math.ceil(runs * 0.95) - 1],
+  };
+}
+
+async function timeAsync(run: () => Promise<unknown>, runs = 20, warmup = 3) {
+  for (let i = 0; i < warmup; i++) await run();
+  const times: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    await run();
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  return { median: times[Math.floor(runs / 2)], p95: times[Math.ceil(runs * 0.95) - 1] };
+}
+
+function line(name: string, result: { median: number; p95: number }, budget?: string): void {
+  const figures = `median ${result.median.toFixed(3)} ms, p95 ${result.p95.toFixed(3)} ms`;
+  console.log(`${name}: ${figures}${budget ? ` (budget ${budget})` : ""}`);
+}
+
+const profiles = Array.from({ length: PROFILES }, (_, n) => profileNumber(n));
+
+// A store holding the whole library, with one override in every profile (1,000 in all), each
+// taken while the brake was released, so that a state with the brake released drops none.
+const manualChecks: Record<string, { value: boolean; base: boolean }> = {};
+for (const profile of profiles) {
+  manualChecks[`${profile.id}:phase-0:item-0`] = { value: true, base: false };
+}
+let writes = 0;
+const storage: ChecklistStorage = {
+  loadStored: <T>() =>
+    ({
+      selectedAircraftId: "aircraft-0",
+      selectedPhaseId: "phase-0",
+      manualChecks,
+      customAircraft: profiles,
+      hiddenDefaults: [],
+    }) as T,
+  saveStored: () => {
+    writes++;
+  },
+};
+const checklist = new ChecklistStore({ storage, liveState: () => sim.aircraft });
+const sim = new SimStore(checklist);
+const progress = new ChecklistProgress({ checklist, sim });
+const states: AircraftState[] = [
+  { "battery.master": true, "lights.beacon": false },
+  { "battery.master": false, "lights.beacon": true },
+];
+let turn = 0;
+
+line(
+  `reconcileOverrides, ${PROFILES} profiles × ${PHASES * ITEMS_PER_PHASE} items, ${PROFILES} overrides, none dropped`,
+  time(() => checklist.reconcileOverrides(states[turn++ % 2])),
+  "< 1 ms",
+);
+if (writes !== 0) throw new Error("a state that drops no override must not save");
+
+line(
+  "aircraft-state update (store replaced, overrides reconciled)",
+  time(() => sim.updateAircraftState(states[turn++ % 2])),
+);
+
+const phase = checklist.selectedPhase;
+line(
+  `progress of the selected phase (${phase.items.length} items)`,
+  time(() => progress.phaseProgress(phase)),
+  "< 1 ms",
+);
+line(
+  `progress of the selected aircraft (${PHASES * ITEMS_PER_PHASE} items)`,
+  time(() => progress.aircraftProgress(checklist.selectedAircraft)),
+);
+
+// One document of about 5 MB: a profile with many phases of items with rules.
+const bigPhases = [];
+let size = 0;
+for (let p = 0; size < 5_000_000; p++) {
+  const phaseJson = {
+    id: `phase-${p}`,
+    name: `Phase ${p}`,
+    items: Array.from({ length: 50 }, (_, i) => ({
+      id: `item-${p}-${i}`,
+      label: `Check the system number ${i} of phase ${p}`,
+      action: "VERIFIED AND SET",
+      autoCheck: { variable: "flaps.position", op: "between", value: [0, 10 + i] },
+    })),
+  };
+  size += JSON.stringify(phaseJson).length;
+  bigPhases.push(phaseJson);
+}
+const document = JSON.stringify({ schemaVersion: 1, id: "big", name: "Big", phases: bigPhases });
+const parsed = parseProfile(document);
+if (!parsed.ok) throw new Error("the large document must parse");
+line(
+  `parseProfile of a ${(document.length / 1e6).toFixed(1)} MB document`,
+  time(() => parseProfile(document), 20, 3),
+  "< 100 ms",
+);
+
+const fixedDate = new Date(Date.UTC(2026, 11, 15, 12));
+const archive = await buildArchive(profiles, () => fixedDate);
+line(
+  `ZIP of ${PROFILES} profiles (${(archive.length / 1e6).toFixed(1)} MB)`,
+  await timeAsync(() => buildArchive(profiles, () => fixedDate)),
+  "< 300 ms",
+);
