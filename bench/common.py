@@ -15,6 +15,7 @@ sys.path.insert(0, str(ROOT / "e2e"))
 
 import harness  # noqa: E402  (the e2e harness: Xvfb, workspace, WebDriver session)
 from fake_xplane import FakeXPlane  # noqa: E402,F401
+from main_window import MainWindow  # noqa: E402
 
 BINARY = harness.BINARY
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -61,31 +62,27 @@ def tree(pid):
     return [pid, *harness.descendants(pid)]
 
 
-def pss_kib(pids):
-    """Proportional set size summed over the processes, from smaps_rollup (KiB)."""
+def smaps_kib(pids, fields):
+    """The given smaps_rollup fields (KiB) summed over the processes."""
     total = 0
     for pid in pids:
         try:
             for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-                if line.startswith("Pss:"):
+                if line.startswith(fields):
                     total += int(line.split()[1])
-                    break
         except OSError:
             continue
     return total
+
+
+def pss_kib(pids):
+    """Proportional set size summed over the processes (KiB)."""
+    return smaps_kib(pids, ("Pss:",))
 
 
 def uss_kib(pids):
     """Memory private to the processes (KiB): what PSS would be with nothing else sharing it."""
-    total = 0
-    for pid in pids:
-        try:
-            for line in Path(f"/proc/{pid}/smaps_rollup").read_text().splitlines():
-                if line.startswith(("Private_Clean:", "Private_Dirty:")):
-                    total += int(line.split()[1])
-        except OSError:
-            continue
-    return total
+    return smaps_kib(pids, ("Private_Clean:", "Private_Dirty:"))
 
 
 def process_name(pid):
@@ -106,13 +103,7 @@ def other_webkit_processes(pid):
 
 def pss_by_process(pids):
     """(command name, PSS KiB) of each process, largest first."""
-    rows = []
-    for pid in pids:
-        try:
-            name = Path(f"/proc/{pid}/comm").read_text().strip()
-        except OSError:
-            continue
-        rows.append((name, pss_kib([pid])))
+    rows = [(process_name(pid), pss_kib([pid])) for pid in pids]
     return sorted(rows, key=lambda row: -row[1])
 
 
@@ -141,15 +132,6 @@ def random_dwell(low=0.3, high=0.6):
     """A pause of random length between flips, so that they fall at every phase of the core's
     100 ms pass rather than in step with it."""
     time.sleep(random.uniform(low, high))
-
-
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
-
-
-def use_binary(path):
-    """Points the harness at the binary to measure (QUILMORA_BINARY or build/quilmora by default)."""
-    global BINARY
-    BINARY = harness.BINARY = Path(path).resolve()
 
 
 def start_session_bus(workspace):
@@ -183,27 +165,13 @@ class WindowUnderTest:
             self.display = harness.Display(self.workspace)
             self.bus = start_session_bus(self.workspace)
             self.session = harness.Session(self.workspace)
-            harness.wait_for(lambda: self.execute(
-                "return document.querySelector('[data-testid=\"main-view\"]') !== null;"),
-                60, "the main view")
+            self.main_window = MainWindow(self.session)
         except BaseException:
             self.close()
             raise
 
     def execute(self, script, *args):
         return self.session.execute(script, *args)
-
-    def click(self, css):
-        base = f"/session/{self.session.id}"
-        element = self.session._request("POST", f"{base}/element",
-                                        {"using": "css selector", "value": css})
-        self.session._request("POST", f"{base}/element/{element[ELEMENT]}/click", {})
-
-    def choose_source(self, source):
-        self.execute("""
-            const select = document.querySelector('[data-testid="source-select"]');
-            select.value = arguments[0];
-            select.dispatchEvent(new Event("change", {bubbles: true}));""", source)
 
     def close(self):
         if self.session:

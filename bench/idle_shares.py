@@ -49,7 +49,7 @@ def main():
             if script:
                 window.execute(script)
             if name.endswith("simulator changes"):
-                window.choose_source("xplane")
+                window.main_window.choose_source("xplane")
             time.sleep(2)
             total, parts = share(window, options.window)
             by_process = ", ".join(f"{process} {part:.2f}" for process, part in parts.items())

@@ -58,8 +58,8 @@ def main():
     window = common.WindowUnderTest()
     simulator = None
     try:
-        window.click('[data-phase="before-takeoff"]')
-        window.choose_source("xplane")
+        window.main_window.click('[data-phase="before-takeoff"]')
+        window.main_window.choose_source("xplane")
         simulator = common.FakeXPlane()
         common.harness.wait_for(lambda: simulator.subscribed, 20, "the core to subscribe")
         time.sleep(1)  # the first released-brake value settles the row

@@ -3,6 +3,7 @@
 Standard library only: the WebDriver protocol is plain JSON over HTTP.
 """
 
+import contextlib
 import json
 import os
 import shutil
@@ -131,6 +132,11 @@ class Display:
                                 timeout=20)
         return result.stdout
 
+    def app_window(self):
+        """The application's visible window (an X window id), or None while there is none."""
+        ids = self.x11(["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER]).split()
+        return ids[0] if ids else None
+
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", str(path)], env=self.workspace.env,
                        check=True, timeout=60)
@@ -221,3 +227,20 @@ class Session:
         except Exception:
             pass
         self.kill()
+
+
+@contextlib.contextmanager
+def application():
+    """The application under Xvfb with a WebDriver session on it, as (display, session); all of
+    it ended on leaving."""
+    workspace = Workspace()
+    display = Display(workspace)
+    session = None
+    try:
+        session = Session(workspace)
+        yield display, session
+    finally:
+        if session:
+            session.close()
+        display.close()
+        workspace.remove()

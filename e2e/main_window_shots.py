@@ -9,8 +9,8 @@ writes night-1280x800.png, day-1280x800.png, nvg-1280x800.png and the same at 40
 import sys
 from pathlib import Path
 
-from harness import Display, Session, Workspace, wait_for
-from test_main_path import IDENTIFIER, MainWindow
+from harness import application, wait_for
+from main_window import MainWindow
 
 SIZES = [(1280, 800), (400, 700)]
 THEMES = ["night", "day", "nvg"]
@@ -25,7 +25,7 @@ def window_geometry(display, window):
 
 
 def settle(session):
-    """Waits until no colour fade or layout change is running (the cursor's pulse never ends)."""
+    """Waits until no colour fade or layout change is running."""
     wait_for(lambda: session.execute(
         "return document.getAnimations().every((a) => !(a instanceof CSSTransition));"),
         10, "the fades to end")
@@ -38,17 +38,10 @@ def shoot(display, window, path):
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
-    workspace = Workspace()
-    display = Display(workspace)
-    session = None
-    try:
-        session = Session(workspace)
+    with application() as (display, session):
         main_window = MainWindow(session)
-        window = wait_for(lambda: display.x11(
-            ["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER]).split()[0], 20,
-            "the window")
-        ticked = "return document.querySelector('.badge.auto') !== null;"
-        wait_for(lambda: session.execute(ticked), 60, "an item ticked by the mock's data")
+        window = wait_for(display.app_window, 20, "the window")
+        main_window.wait_for_mock_tick()
         for width, height in SIZES:
             display.x11(["xdotool", "windowsize", window, str(width), str(height)])
             wait_for(lambda: window_geometry(display, window)[2:] == (width, height), 10,
@@ -59,11 +52,6 @@ def main(folder):
                     "return document.documentElement.dataset.theme;") == theme, 10, "the theme")
                 settle(session)
                 shoot(display, window, folder / f"{theme}-{width}x{height}.png")
-    finally:
-        if session:
-            session.close()
-        display.close()
-        workspace.remove()
 
 
 if __name__ == "__main__":

@@ -6,23 +6,14 @@ and saves a screenshot of the whole screen.
 
 import sys
 
-from harness import Display, Session, Workspace, wait_for
+from harness import application
+from main_window import MainWindow
 
 
 def main(path):
-    workspace = Workspace()
-    display = Display(workspace)
-    session = None
-    try:
-        session = Session(workspace)
-        ticked = "return document.querySelector('.badge.auto') !== null;"
-        wait_for(lambda: session.execute(ticked), 60, "an item ticked by the mock's aircraft state")
+    with application() as (display, session):
+        MainWindow(session).wait_for_mock_tick()
         display.screenshot(path)
-    finally:
-        if session:
-            session.close()
-        display.close()
-        workspace.remove()
 
 
 if __name__ == "__main__":

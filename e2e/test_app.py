@@ -7,8 +7,6 @@ import uuid
 
 from harness import Display, Session, Workspace, wait_for
 
-IDENTIFIER = "com.pellumar.quilmora"
-
 
 class AppTest(unittest.TestCase):
     """One application instance for the whole class, tests run in the order of their names."""
@@ -23,8 +21,7 @@ class AppTest(unittest.TestCase):
         cls.addClassCleanup(cls.session.close)
 
     def window(self):
-        ids = self.display.x11(["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER])
-        return wait_for(lambda: ids.split()[0] if ids.split() else None, 1, "the window")
+        return wait_for(self.display.app_window, 1, "the window")
 
     def size(self, window):
         for line in self.display.x11(["xdotool", "getwindowgeometry", window]).splitlines():

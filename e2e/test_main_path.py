@@ -4,50 +4,10 @@ import unittest
 
 from fake_xplane import FakeXPlane
 from harness import Display, Session, Workspace, wait_for
+from main_window import MainWindow
 
-IDENTIFIER = "com.pellumar.quilmora"
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 SPACE = "\ue00d"
 MOCK_CYCLE = 15.0  # seconds; battery master comes 2 s into it, the beacon 6 s
-
-
-class MainWindow:
-    """The main view of one application instance, driven as the pilot would."""
-
-    def __init__(self, session):
-        self.session = session
-        wait_for(lambda: self.session.execute(
-            "return document.querySelector('[data-testid=\"main-view\"]') !== null;"),
-            60, "the main view")
-
-    def _request(self, method, path, body=None):
-        return self.session._request(method, f"/session/{self.session.id}{path}", body)
-
-    def click(self, css):
-        element = self._request("POST", "/element", {"using": "css selector", "value": css})
-        self._request("POST", f"/element/{element[ELEMENT]}/click", {})
-
-    def press(self, key):
-        self._request("POST", "/actions", {"actions": [{
-            "type": "key", "id": "keyboard",
-            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}],
-        }]})
-
-    def ticked(self, item_id):
-        return self.session.execute(
-            "const row = document.querySelector(`[data-item=\"${arguments[0]}\"]`);"
-            "return row ? row.getAttribute('aria-pressed') === 'true' : null;", item_id)
-
-    def text(self, test_id):
-        return self.session.execute(
-            "const node = document.querySelector(`[data-testid=\"${arguments[0]}\"]`);"
-            "return node ? node.innerText.trim() : null;", test_id)
-
-    def choose_source(self, source):
-        self.session.execute("""
-            const select = document.querySelector('[data-testid="source-select"]');
-            select.value = arguments[0];
-            select.dispatchEvent(new Event("change", {bubbles: true}));""", source)
 
 
 class MainPathTest(unittest.TestCase):
@@ -69,10 +29,6 @@ class MainPathTest(unittest.TestCase):
         self.session = Session(self.workspace)
         self.window = MainWindow(self.session)
 
-    def x11_window(self):
-        ids = self.display.x11(["xdotool", "search", "--onlyvisible", "--class", IDENTIFIER])
-        return ids.split()[0] if ids.split() else None
-
     def test_mock_source_ticks_battery_and_beacon_within_their_cycle(self):
         deadline = MOCK_CYCLE + 5
         wait_for(lambda: self.window.ticked("battery"), deadline, "Battery Master to tick")
@@ -89,7 +45,7 @@ class MainPathTest(unittest.TestCase):
         wait_for(lambda: self.window.ticked("preflight"), 30, "the tick after the restart")
 
     def test_the_pin_button_toggles_keep_above(self):
-        window = wait_for(self.x11_window, 20, "the visible window")
+        window = wait_for(self.display.app_window, 20, "the visible window")
         state = lambda: self.display.x11(["xprop", "-id", window, "_NET_WM_STATE"])
         wait_for(lambda: "_NET_WM_STATE_ABOVE" in state(), 10, "the window pinned at start")
         self.window.click('[data-testid="pin-button"]')

@@ -1,0 +1,50 @@
+"""The main view of one application instance, driven through its WebDriver session."""
+
+from harness import wait_for
+
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+
+
+class MainWindow:
+    """The main view of one application instance, driven as the pilot would."""
+
+    def __init__(self, session):
+        self.session = session
+        wait_for(lambda: self.session.execute(
+            "return document.querySelector('[data-testid=\"main-view\"]') !== null;"),
+            60, "the main view")
+
+    def wait_for_mock_tick(self):
+        """Waits until the mock source's aircraft state has ticked an item."""
+        wait_for(lambda: self.session.execute(
+            "return document.querySelector('.badge.auto') !== null;"),
+            60, "an item ticked by the mock's aircraft state")
+
+    def _request(self, method, path, body=None):
+        return self.session._request(method, f"/session/{self.session.id}{path}", body)
+
+    def click(self, css):
+        element = self._request("POST", "/element", {"using": "css selector", "value": css})
+        self._request("POST", f"/element/{element[ELEMENT]}/click", {})
+
+    def press(self, key):
+        self._request("POST", "/actions", {"actions": [{
+            "type": "key", "id": "keyboard",
+            "actions": [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}],
+        }]})
+
+    def ticked(self, item_id):
+        return self.session.execute(
+            "const row = document.querySelector(`[data-item=\"${arguments[0]}\"]`);"
+            "return row ? row.getAttribute('aria-pressed') === 'true' : null;", item_id)
+
+    def text(self, test_id):
+        return self.session.execute(
+            "const node = document.querySelector(`[data-testid=\"${arguments[0]}\"]`);"
+            "return node ? node.innerText.trim() : null;", test_id)
+
+    def choose_source(self, source):
+        self.session.execute("""
+            const select = document.querySelector('[data-testid="source-select"]');
+            select.value = arguments[0];
+            select.dispatchEvent(new Event("change", {bubbles: true}));""", source)
