@@ -24,6 +24,10 @@ beforeEach(async () => {
 });
 
 const dialog = () => page.getByRole("dialog", { name: "Export" });
+const caption = () =>
+  dialog()
+    .getByText(/^Current aircraft — /)
+    .textContent();
 const button = (name: string) => dialog().getByRole("button", { name, exact: true });
 const hint = () =>
   dialog()
@@ -95,28 +99,12 @@ describe("the export dialog", () => {
   });
 
   it("follows the selected aircraft and its edits while open", async () => {
-    await expect
-      .poll(
-        () =>
-          dialog()
-            .getByText(/^Current aircraft — /)
-            .textContent(),
-        patiently,
-      )
-      .toContain("— Cessna 172");
+    await expect.poll(caption, patiently).toContain("— Cessna 172");
     await page.evaluate(() => {
       quilmora.checklist.selectAircraft("a320");
       quilmora.checklist.updateIdentity({ author: "Équipe" });
     });
-    await expect
-      .poll(
-        () =>
-          dialog()
-            .getByText(/^Current aircraft — /)
-            .textContent(),
-        patiently,
-      )
-      .toBe("Current aircraft — Airbus A320neo");
+    await expect.poll(caption, patiently).toBe("Current aircraft — Airbus A320neo");
     const text = await dialog().getByRole("textbox").inputValue();
     expect(JSON.parse(text)).toMatchObject({ id: "a320", author: "Équipe" });
     expect(text).toContain('"author": "Équipe"');
