@@ -3,9 +3,10 @@
 
 Each run starts the real binary under Xvfb through WebKitWebDriver, by way of a one-line shell
 wrapper that writes the wall-clock time and then execs the binary (same process, so the stamp
-is the process's start). The page marks "checklist-shown" just after the first frame holding
-the checklist; the figure is that mark (timeOrigin + startTime) minus the stamp. A first run
-warms the caches and is left out. All runs share one profile, as a pilot's starts do.
+is the process's start). The application's start-up marks "main-view-shown" on the page's
+timeline just after the first frame holding the main view; the figure is that mark
+(timeOrigin + startTime) minus the stamp. A first run warms the caches and is left out. All runs
+share one profile, as a pilot's starts do.
 
     python3 bench/startup.py [--runs 10]
 """
@@ -19,7 +20,7 @@ import common
 import floor
 
 READ_MARK = """
-    const mark = performance.getEntriesByName("checklist-shown")[0];
+    const mark = performance.getEntriesByName("main-view-shown")[0];
     const paint = performance.getEntriesByName("first-contentful-paint")[0];
     return mark ? {mark: performance.timeOrigin + mark.startTime,
                    paint: paint ? performance.timeOrigin + paint.startTime : null,
@@ -32,7 +33,7 @@ def one_start(workspace, wrapper, stamp_file):
     session = common.harness.Session(workspace)
     try:
         marks = common.harness.wait_for(lambda: session.execute(READ_MARK), 60,
-                                        "the checklist-shown mark")
+                                        "the main-view-shown mark")
         started = int(stamp_file.read_text()) / 1e6
         return {name: (value - started if value else None) for name, value in marks.items()}
     finally:

@@ -9,8 +9,8 @@ import {
   SimStore,
   type AircraftProfile,
   type AircraftState,
-  type ChecklistStorage,
 } from "../../ui/src/engine";
+import type { DocumentStorage } from "../../ui/src/bridge/storage";
 
 const PROFILES = 1000;
 const PHASES = 4;
@@ -81,7 +81,7 @@ for (const profile of profiles) {
   manualChecks[`${profile.id}:phase-0:item-0`] = { value: true, base: false };
 }
 let writes = 0;
-const storage: ChecklistStorage = {
+const storage: DocumentStorage = {
   loadStored: <T>() =>
     ({
       selectedAircraftId: "aircraft-0",

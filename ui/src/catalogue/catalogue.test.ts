@@ -18,6 +18,11 @@ const expectedTexts: [MessageKey, string, string][] = [
   ["header.pinnedActive", "Window pinned on top (on)", "Fenêtre au premier plan (activé)"],
   ["header.pinKeep", "Keep on top", "Garder au premier plan"],
   ["footer.aircraft", "AIRCRAFT", "AÉRONEF"],
+  [
+    "storage.notSaved",
+    "Your last change could not be saved. The next change will try again.",
+    "Votre dernière modification n'a pas pu être enregistrée. La prochaine modification réessaiera.",
+  ],
   ["settings.title", "Settings", "Paramètres"],
   ["settings.language", "Language", "Langue"],
   ["settings.alwaysOnTop", "Always on top", "Premier plan"],

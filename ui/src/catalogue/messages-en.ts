@@ -19,6 +19,9 @@ export const en = {
   footer: {
     aircraft: "AIRCRAFT",
   },
+  storage: {
+    notSaved: "Your last change could not be saved. The next change will try again.",
+  },
   settings: {
     title: "Settings",
     language: "Language",

@@ -20,6 +20,10 @@ export const fr: Messages = {
   footer: {
     aircraft: "AÉRONEF",
   },
+  storage: {
+    notSaved:
+      "Votre dernière modification n'a pas pu être enregistrée. La prochaine modification réessaiera.",
+  },
   settings: {
     title: "Paramètres",
     language: "Langue",

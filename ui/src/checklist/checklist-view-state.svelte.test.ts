@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { flushSync } from "svelte";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
 import { ChecklistProgress } from "../engine/autocheck";
 import { ChecklistStore } from "../engine/checklist.svelte";
-import { MemoryTexts } from "../engine/memory-texts";
 import type { AircraftState } from "../engine/profile";
 import { SimStore } from "../engine/sim.svelte";
-import { useStoredTexts } from "../engine/storage";
 import { ChecklistViewState } from "./checklist-view-state.svelte";
 
 // c172 "Before Engine Start": preflight, seats, fuel-selector, avionics-off, battery (rule
@@ -48,18 +48,17 @@ const press = (code: string, focused: Element | null = document.body) => {
 };
 
 beforeEach(() => {
-  useStoredTexts(new MemoryTexts());
-  checklist = new ChecklistStore({ liveState: () => sim.aircraft });
+  checklist = new ChecklistStore({
+    storage: documentStorage(new MemoryTexts()),
+    liveState: () => sim.aircraft,
+  });
   sim = new SimStore(checklist);
   Object.assign(settings, { soundEnabled: true, voiceEnabled: true, copilotEnabled: true });
   played = [];
   build();
 });
 
-afterEach(() => {
-  stop();
-  useStoredTexts(undefined);
-});
+afterEach(() => stop());
 
 describe("toggling and its cues", () => {
   it("unticks an auto-ticked row with an override based on its rule, silently", () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { ManualCheck } from "../engine/autocheck";
 import type { ChecklistItem } from "../engine/profile";
-import { buildRows, filterRows, firstUnchecked, rowNumber } from "./rows";
+import { buildRows, filterRows, firstUnchecked } from "./rows";
 
 const items: ChecklistItem[] = [
   {
@@ -59,11 +59,10 @@ describe("rows", () => {
     expect(filterRows(rowsWith({}), text).map((row) => row.item.id)).toEqual(ids);
   });
 
-  it("finds the first unticked row from a position, and numbers rows with two digits", () => {
+  it("finds the first unticked row from a position", () => {
     const rows = rowsWith({ brake: { value: true, base: false } });
     expect([firstUnchecked(rows), firstUnchecked(rows, 2), firstUnchecked(rows, 3)]).toEqual([
       1, 2, -1,
     ]);
-    expect([rowNumber(0), rowNumber(11)]).toEqual(["01", "12"]);
   });
 });

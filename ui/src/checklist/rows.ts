@@ -1,17 +1,11 @@
 // The rows of the checklist view: each item of the selected phase with its auto result and its
 // effective state, and the rows a filter text lets through.
 
-import { autoResult, checkKey, type ManualCheck } from "../engine/autocheck";
+import { checkKey, itemTick, type ItemTick, type ManualCheck } from "../engine/autocheck";
 import type { AircraftState, ChecklistItem } from "../engine/profile";
 
-export interface Row {
+export interface Row extends ItemTick {
   item: ChecklistItem;
-  /** The item's rule against the live state; false without a rule. */
-  rawAuto: boolean;
-  /** The override's value when one exists, else `rawAuto`. */
-  checked: boolean;
-  /** Ticked by its rule alone, with no override. */
-  auto: boolean;
 }
 
 export interface RowSources {
@@ -23,16 +17,10 @@ export interface RowSources {
 }
 
 export function buildRows({ aircraftId, phaseId, items, manualChecks, state }: RowSources): Row[] {
-  return items.map((item) => {
-    const rawAuto = autoResult(item, state);
-    const override = manualChecks.get(checkKey(aircraftId, phaseId, item.id));
-    return {
-      item,
-      rawAuto,
-      checked: override ? override.value : rawAuto,
-      auto: rawAuto && !override,
-    };
-  });
+  return items.map((item) => ({
+    item,
+    ...itemTick(item, state, manualChecks.get(checkKey(aircraftId, phaseId, item.id))),
+  }));
 }
 
 /** A blank filter lets every row through; otherwise the label or the action must contain it. */
@@ -58,6 +46,3 @@ export const autoTickedIds = (rows: readonly Row[]): string[] =>
 
 export const checkedCount = (rows: readonly Row[]): number =>
   rows.filter((row) => row.checked).length;
-
-/** The row's position among the displayed rows, from 1, as two digits. */
-export const rowNumber = (index: number): string => String(index + 1).padStart(2, "0");

@@ -61,6 +61,25 @@ export function autoResult(item: Pick<ChecklistItem, "autoCheck">, state: Aircra
   return item.autoCheck != null && evaluateAutoCheck(item.autoCheck, state);
 }
 
+/** Whether an item is ticked, and by what. */
+export interface ItemTick {
+  /** The item's rule against the live state; false without a rule. */
+  rawAuto: boolean;
+  /** The override's value while one holds, else `rawAuto`. */
+  checked: boolean;
+  /** Ticked by its rule alone, with no override. */
+  auto: boolean;
+}
+
+export function itemTick(
+  item: Pick<ChecklistItem, "autoCheck">,
+  state: AircraftState,
+  override: ManualCheck | undefined,
+): ItemTick {
+  const rawAuto = autoResult(item, state);
+  return { rawAuto, checked: override ? override.value : rawAuto, auto: rawAuto && !override };
+}
+
 export interface Progress {
   done: number;
   total: number;
@@ -92,8 +111,7 @@ export class ChecklistProgress {
 
   isChecked(phase: ChecklistPhase, item: ChecklistItem): boolean {
     const key = checkKey(this.#checklist.selectedAircraftId, phase.id, item.id);
-    const override = this.#checklist.manualChecks.get(key);
-    return override ? override.value : autoResult(item, this.#sim.aircraft);
+    return itemTick(item, this.#sim.aircraft, this.#checklist.manualChecks.get(key)).checked;
   }
 
   phaseProgress(phase: ChecklistPhase): Progress {

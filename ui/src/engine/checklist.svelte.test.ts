@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
 import { ChecklistStore, checklistKey } from "./checklist.svelte";
 import { defaultAircraft } from "./library";
-import { MemoryTexts } from "./memory-texts";
 import { emptyAircraft, type AircraftProfile, type ChecklistPhase } from "./profile";
-import { useStoredTexts } from "./storage";
 
 const builtInIds = [
   "c172",
@@ -26,7 +26,7 @@ function storeWith(stored?: unknown): ChecklistStore {
   if (stored !== undefined) {
     medium.texts.set(checklistKey, typeof stored === "string" ? stored : JSON.stringify(stored));
   }
-  return new ChecklistStore();
+  return new ChecklistStore({ storage: documentStorage(medium) });
 }
 
 const ids = (list: readonly { id: string }[]) => list.map((entry) => entry.id);
@@ -43,11 +43,9 @@ function profile(id: string, phaseIds = ["p1"], itemIds: string[] = []): Aircraf
 
 beforeEach(() => {
   medium = new MemoryTexts();
-  useStoredTexts(medium);
 });
 
 afterEach(() => {
-  useStoredTexts(undefined);
   expect(JSON.stringify(defaultAircraft)).toBe(libraryText);
 });
 
@@ -148,7 +146,7 @@ describe("loading", () => {
     before.selectAircraft("mine");
     before.gotoPhaseOffset(1);
 
-    const after = new ChecklistStore();
+    const after = new ChecklistStore({ storage: documentStorage(medium) });
     for (const store of [before, after]) {
       expect([store.selectedAircraftId, store.selectedPhaseId]).toEqual(["mine", "b"]);
       expect(ids(store.customAircraft)).toEqual(["mine", "b738"]);
@@ -195,15 +193,6 @@ describe("saving", () => {
     store.reconcileOverrides({});
     expect(medium.writes).toHaveLength(1); // the copy that deleteItem made editable
     expect(lastDocument().customAircraft).toHaveLength(1);
-  });
-
-  it("goes on in memory when the storage refuses a write", () => {
-    const store = storeWith();
-    medium.write = () => {
-      throw new Error("full");
-    };
-    store.selectAircraft("a320");
-    expect(store.selectedAircraftId).toBe("a320");
   });
 });
 

@@ -3,6 +3,7 @@
 
 import { untrack } from "svelte";
 import { SvelteMap } from "svelte/reactivity";
+import type { DocumentStorage } from "../bridge/storage";
 import { autoResult, checkKey, type ManualCheck } from "./autocheck";
 import { newId } from "./ids";
 import { defaultAircraft } from "./library";
@@ -18,20 +19,14 @@ import {
   type ChecklistItem,
   type ChecklistPhase,
 } from "./profile";
-import { loadStored, saveStored } from "./storage";
 
 export const checklistKey = "fdc:checklist";
 
 export type IdentityFields = Partial<Pick<AircraftProfile, "name" | "icao" | "version" | "author">>;
 export type ItemFields = Partial<Pick<ChecklistItem, "label" | "action">>;
 
-export interface ChecklistStorage {
-  loadStored: typeof loadStored;
-  saveStored: typeof saveStored;
-}
-
 export interface ChecklistStoreOptions {
-  storage?: ChecklistStorage;
+  storage: DocumentStorage;
   /** The live aircraft state, read when a whole phase is ticked. */
   liveState?: () => AircraftState;
 }
@@ -112,7 +107,7 @@ function readStored(stored: unknown) {
 }
 
 export class ChecklistStore {
-  #storage: ChecklistStorage;
+  #storage: DocumentStorage;
   #liveState: () => AircraftState;
   /** The last document written or read, so that an operation that changes nothing writes nothing. */
   #savedText: string;
@@ -143,10 +138,7 @@ export class ChecklistStore {
       this.#selectedAircraft.phases[0],
   );
 
-  constructor({
-    storage = { loadStored, saveStored },
-    liveState = () => ({}),
-  }: ChecklistStoreOptions = {}) {
+  constructor({ storage, liveState = () => ({}) }: ChecklistStoreOptions) {
     this.#storage = storage;
     this.#liveState = liveState;
     const stored = readStored(storage.loadStored<unknown>(checklistKey, {}));

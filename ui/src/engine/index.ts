@@ -1,5 +1,6 @@
 // The checklist engine: profiles and the built-in library, auto-checks and overrides, the
-// checklist and simulator stores with their persistence, import and export.
+// checklist and simulator store classes, import and export. Importing it creates nothing: the
+// application's instances live in ./stores.
 
 export {
   autoCheckOps,
@@ -28,18 +29,15 @@ export {
   type Progress,
 } from "./autocheck";
 export { newId } from "./ids";
-export { loadStored, saveStored, useStoredTexts, type StoredTexts } from "./storage";
 export {
   ChecklistStore,
   checklistKey,
-  type ChecklistStorage,
   listAircraft,
   type ChecklistStoreOptions,
   type IdentityFields,
   type ItemFields,
 } from "./checklist.svelte";
 export { SimStore, type OverrideReconciler } from "./sim.svelte";
-export { checklist, progress, sim } from "./stores";
 export {
   asRecord,
   importErrors,

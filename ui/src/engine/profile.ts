@@ -26,10 +26,14 @@ export type StateVariable = (typeof stateVariables)[number];
 /** The latest cockpit state: present variables only; the core writes null for NaN and infinity. */
 export type AircraftState = Readonly<Record<string, boolean | number | null>>;
 
-export type SimSource = "mock" | "xplane" | "msfs" | "none";
+/** The simulator sources the pilot can choose, in the order the selector offers them. */
+export const simSources = ["mock", "msfs", "xplane"] as const;
+
+export type SimSource = (typeof simSources)[number];
 
 export interface SimStatus {
-  source: SimSource;
+  /** "none" while the core has no source. */
+  source: SimSource | "none";
   connected: boolean;
 }
 

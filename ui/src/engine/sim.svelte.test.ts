@@ -1,10 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
 import { ChecklistProgress } from "./autocheck";
 import { ChecklistStore, checklistKey } from "./checklist.svelte";
-import { MemoryTexts } from "./memory-texts";
 import type { AircraftState } from "./profile";
 import { SimStore } from "./sim.svelte";
-import { useStoredTexts } from "./storage";
 
 let medium: MemoryTexts;
 let checklist: ChecklistStore;
@@ -13,7 +13,10 @@ let progress: ChecklistProgress;
 
 function start(stored?: object) {
   if (stored) medium.texts.set(checklistKey, JSON.stringify(stored));
-  checklist = new ChecklistStore({ liveState: () => sim.aircraft });
+  checklist = new ChecklistStore({
+    storage: documentStorage(medium),
+    liveState: () => sim.aircraft,
+  });
   sim = new SimStore(checklist);
   progress = new ChecklistProgress({ checklist, sim });
 }
@@ -30,11 +33,8 @@ const send = (state: AircraftState) => sim.updateAircraftState(state);
 
 beforeEach(() => {
   medium = new MemoryTexts();
-  useStoredTexts(medium);
   start({ selectedPhaseId: "before-takeoff" });
 });
-
-afterEach(() => useStoredTexts(undefined));
 
 describe("SimStore", () => {
   it("starts empty and not connected", () => {

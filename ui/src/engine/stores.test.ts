@@ -1,7 +1,7 @@
 import { expect, it } from "vitest";
-import { checklist, progress, sim } from "./index";
+import { checklist, progress, sim } from "./stores";
 
-it("wires the default stores to each other and to the browser's storage", () => {
+it("wires the application's stores to each other and to the browser's storage", () => {
   sim.updateAircraftState({ parkingBrake: true });
   checklist.selectPhase("before-takeoff");
   checklist.checkAllPhase();

@@ -1,6 +1,6 @@
 // When the audio menu lets the pilot hear a setting.
 
-import type { CheckSound } from "./settings-store.svelte";
+import type { CheckSoundName } from "../audio/cue-sounds";
 
 export interface PreviewPlayer {
   playCheckSound(name?: string): void;
@@ -13,8 +13,8 @@ export function previewVolume(soundEnabled: boolean, player: PreviewPlayer): voi
 
 /** Choosing a check sound always lets it be heard, even with sounds off. */
 export function chooseCheckSound(
-  settings: { checkSound: CheckSound },
-  name: CheckSound,
+  settings: { checkSound: CheckSoundName },
+  name: CheckSoundName,
   player: PreviewPlayer,
 ): void {
   settings.checkSound = name;

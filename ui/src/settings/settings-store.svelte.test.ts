@@ -1,42 +1,24 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { flushSync } from "svelte";
-import { useStoredTexts, type StoredTexts } from "../engine/storage";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
 import { Catalogue } from "../catalogue/catalogue.svelte";
 import { defaultSettings, SettingsStore } from "./settings-store.svelte";
-
-class MemoryTexts implements StoredTexts {
-  texts = new Map<string, string>();
-  writes: string[] = [];
-  failing = false;
-
-  read(key: string) {
-    return this.texts.get(key) ?? null;
-  }
-
-  write(key: string, text: string) {
-    if (this.failing) throw new Error("storage full");
-    this.texts.set(key, text);
-    this.writes.push(text);
-  }
-}
 
 let medium: MemoryTexts;
 let catalogue: Catalogue;
 
 function storeWith(stored?: string): SettingsStore {
   if (stored !== undefined) medium.texts.set("fdc:settings", stored);
-  return new SettingsStore(undefined, catalogue);
+  return new SettingsStore(documentStorage(medium), catalogue);
 }
 
 const nextStep = () => Promise.resolve();
 
 beforeEach(() => {
   medium = new MemoryTexts();
-  useStoredTexts(medium);
   catalogue = new Catalogue();
 });
-
-afterEach(() => useStoredTexts(undefined));
 
 describe("loading the settings", () => {
   it.each([
@@ -108,18 +90,6 @@ describe("saving the settings", () => {
       volume: 0.35,
       checkSound: "blip",
     });
-  });
-
-  it("keeps working in memory when the storage fails, and stores everything on the next success", async () => {
-    const store = storeWith();
-    medium.failing = true;
-    store.toggleSound();
-    await nextStep();
-    expect(store.soundEnabled).toBe(false);
-    medium.failing = false;
-    store.sidebarOpen = false;
-    await nextStep();
-    expect(JSON.parse(medium.writes[0])).toMatchObject({ soundEnabled: false, sidebarOpen: false });
   });
 
   it("clamps the sliders' values written by views", () => {

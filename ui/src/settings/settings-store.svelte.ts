@@ -1,22 +1,19 @@
-import { loadStored, saveStored } from "../engine/storage";
+import { checkSoundNames, type CheckSoundName } from "../audio/cue-sounds";
+import { appStorage } from "../bridge/app-bridge";
+import type { DocumentStorage } from "../bridge/storage";
 import { catalogue } from "../catalogue/catalogue.svelte";
+import { simSources, type SimSource } from "../engine/profile";
 
 export const settingsKey = "fdc:settings";
-
-export const checkSounds = ["switch", "beep", "click", "blip"] as const;
-export type CheckSound = (typeof checkSounds)[number];
-
-export const simSources = ["mock", "msfs", "xplane"] as const;
-export type SettingsSimSource = (typeof simSources)[number];
 
 export interface Settings {
   locale: string;
   soundEnabled: boolean;
   voiceEnabled: boolean;
   volume: number;
-  checkSound: CheckSound;
+  checkSound: CheckSoundName;
   copilotEnabled: boolean;
-  simSource: SettingsSimSource;
+  simSource: SimSource;
   alwaysOnTop: boolean;
   appOpacity: number;
   sidebarOpen: boolean;
@@ -43,11 +40,6 @@ export interface Range {
 
 export const volumeRange: Range = { min: 0, max: 1 };
 export const opacityRange: Range = { min: 0.3, max: 1 };
-
-export interface SettingsStorage {
-  loadStored: typeof loadStored;
-  saveStored: typeof saveStored;
-}
 
 export interface LanguageSwitch {
   setLanguage(code: string): void;
@@ -80,7 +72,7 @@ function readSettings(stored: unknown): Settings {
     soundEnabled: bool("soundEnabled", d.soundEnabled),
     voiceEnabled: bool("voiceEnabled", d.voiceEnabled),
     volume: number("volume", d.volume, volumeRange),
-    checkSound: isOneOf(checkSounds, raw.checkSound) ? raw.checkSound : d.checkSound,
+    checkSound: isOneOf(checkSoundNames, raw.checkSound) ? raw.checkSound : d.checkSound,
     copilotEnabled: bool("copilotEnabled", d.copilotEnabled),
     simSource: isOneOf(simSources, raw.simSource) ? raw.simSource : d.simSource,
     alwaysOnTop: bool("alwaysOnTop", d.alwaysOnTop),
@@ -95,14 +87,11 @@ function readSettings(stored: unknown): Settings {
  */
 export class SettingsStore {
   #values: Settings;
-  #storage: SettingsStorage;
+  #storage: DocumentStorage;
   #language: LanguageSwitch;
   #savePending = false;
 
-  constructor(
-    storage: SettingsStorage = { loadStored, saveStored },
-    language: LanguageSwitch = catalogue,
-  ) {
+  constructor(storage: DocumentStorage, language: LanguageSwitch) {
     this.#storage = storage;
     this.#language = language;
     this.#values = $state(readSettings(storage.loadStored(settingsKey, {})));
@@ -139,7 +128,7 @@ export class SettingsStore {
   get checkSound() {
     return this.#values.checkSound;
   }
-  set checkSound(name: CheckSound) {
+  set checkSound(name: CheckSoundName) {
     this.#set("checkSound", name);
   }
 
@@ -153,7 +142,7 @@ export class SettingsStore {
   get simSource() {
     return this.#values.simSource;
   }
-  set simSource(source: SettingsSimSource) {
+  set simSource(source: SimSource) {
     this.#set("simSource", source);
   }
 
@@ -217,4 +206,4 @@ export class SettingsStore {
   }
 }
 
-export const settings = new SettingsStore();
+export const settings = new SettingsStore(appStorage(), catalogue);

@@ -1,15 +1,11 @@
 import "@fontsource-variable/inter";
 import "./base.css";
-import { loadStored, saveStored } from "../engine/storage";
+import { appStorage } from "../bridge/app-bridge";
+import type { DocumentStorage } from "../bridge/storage";
 import { installTokenStyles } from "./token-styles";
 import { defaultTheme, themeNames, type ThemeName } from "./tokens";
 
 export const themeKey = "fdc:theme";
-
-export interface ThemeStorage {
-  loadStored: typeof loadStored;
-  saveStored: typeof saveStored;
-}
 
 function isThemeName(value: unknown): value is ThemeName {
   return themeNames.includes(value as ThemeName);
@@ -26,13 +22,10 @@ function readTheme(stored: unknown): ThemeName {
  */
 export class ThemeStore {
   #theme: ThemeName = $state(defaultTheme);
-  #storage: ThemeStorage;
+  #storage: DocumentStorage;
   #doc: Document | undefined;
 
-  constructor(
-    storage: ThemeStorage = { loadStored, saveStored },
-    doc: Document | undefined = globalThis.document,
-  ) {
+  constructor(storage: DocumentStorage, doc: Document | undefined = globalThis.document) {
     this.#storage = storage;
     this.#doc = doc;
     this.#theme = readTheme(storage.loadStored(themeKey, {}));
@@ -61,4 +54,4 @@ export class ThemeStore {
   }
 }
 
-export const theme = new ThemeStore();
+export const theme = new ThemeStore(appStorage());

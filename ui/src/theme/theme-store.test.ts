@@ -1,28 +1,23 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { useStoredTexts } from "../engine/storage";
+import { beforeEach, describe, expect, it } from "vitest";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
 import { ThemeStore } from "./theme-store.svelte";
 import { tokenStyleId, tokenStyleSheet } from "./token-styles";
 import { mixPercentages, themeTokens, tokenNames, type ThemeName } from "./tokens";
 
-let stored: Map<string, string>;
+let medium: MemoryTexts;
 
 function storeWith(theme?: string): ThemeStore {
-  if (theme !== undefined) stored.set("fdc:theme", theme);
-  return new ThemeStore(undefined, document);
+  if (theme !== undefined) medium.texts.set("fdc:theme", theme);
+  return new ThemeStore(documentStorage(medium), document);
 }
 
 const appliedTheme = () => document.documentElement.getAttribute("data-theme");
 
 beforeEach(() => {
-  stored = new Map();
-  useStoredTexts({
-    read: (key) => stored.get(key) ?? null,
-    write: (key, text) => void stored.set(key, text),
-  });
+  medium = new MemoryTexts();
   document.documentElement.removeAttribute("data-theme");
 });
-
-afterEach(() => useStoredTexts(undefined));
 
 describe("ThemeStore", () => {
   it.each([
@@ -41,7 +36,7 @@ describe("ThemeStore", () => {
   it("stores the next theme after starting from an unknown name", () => {
     const store = storeWith('{"theme":"sepia"}');
     store.setTheme("day");
-    expect(stored.get("fdc:theme")).toBe('{"theme":"day"}');
+    expect(medium.texts.get("fdc:theme")).toBe('{"theme":"day"}');
     expect(storeWith().theme).toBe("day");
   });
 
@@ -50,7 +45,7 @@ describe("ThemeStore", () => {
     const seen: [string, string | null, string | undefined][] = [];
     for (let step = 0; step < 3; step++) {
       store.cycle();
-      seen.push([store.theme, appliedTheme(), stored.get("fdc:theme")]);
+      seen.push([store.theme, appliedTheme(), medium.texts.get("fdc:theme")]);
     }
     expect(seen).toEqual([
       ["day", "day", '{"theme":"day"}'],
@@ -65,8 +60,8 @@ describe("ThemeStore", () => {
     store.apply();
     expect(appliedTheme()).toBe("nvg");
     store.setTheme("nvg");
-    expect(stored.get("fdc:theme")).toBe('{"theme":"nvg"}');
-    expect(stored.size).toBe(1);
+    expect(medium.texts.get("fdc:theme")).toBe('{"theme":"nvg"}');
+    expect(medium.texts.size).toBe(1);
   });
 
   it("ignores a name that is not a theme", () => {

@@ -1,5 +1,7 @@
 // Release dates arrive as the update server writes them; the interface keeps ISO 8601.
 
+import { twoDigits } from "../catalogue/numbers";
+
 // "2025-03-07 9:05:00.0 +01:00:00": a blank or "T" before the hour, an hour of one digit, a
 // fraction, blanks before the offset and seconds in it are all accepted.
 const serverDate =
@@ -14,7 +16,7 @@ export function normaliseReleaseDate(text: string | null | undefined): string | 
   const parts = serverDate.exec(text);
   if (parts) {
     const [, year, month, day, hour, minutes, seconds, sign, offsetHours, offsetMinutes] = parts;
-    return `${year}-${month}-${day}T${hour.padStart(2, "0")}:${minutes}:${seconds}${sign}${offsetHours}:${offsetMinutes}`;
+    return `${year}-${month}-${day}T${twoDigits(Number(hour))}:${minutes}:${seconds}${sign}${offsetHours}:${offsetMinutes}`;
   }
   return Number.isNaN(Date.parse(text)) ? undefined : text;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FakeCore } from "../shell/fake-core";
+import { FakeCore } from "../bridge/fake-core";
 import { updateCore } from "./update-core";
 
 const release = { version: "0.3.0", currentVersion: "0.2.2", manifest: { version: "0.3.0" } };

@@ -1,7 +1,7 @@
 // The update flow's side of the bridge: the core's update commands, its progress event and the
-// shell facilities the flow uses.
+// host facilities the flow uses.
 
-import { shellFacilities, type Bridge, type LogLevel } from "../shell/bridge";
+import { hostFacilities, type Bridge, type LogLevel } from "../bridge/bridge";
 
 export const updateProgressEvent = "update-progress";
 
@@ -19,7 +19,7 @@ export interface UpdateCore {
 }
 
 export function updateCore(bridge: Bridge): UpdateCore {
-  const facilities = shellFacilities(bridge);
+  const facilities = hostFacilities(bridge);
   return {
     check: (headers) => bridge.invoke("update_check", { headers }),
     close: () => bridge.invoke("update_close"),

@@ -1,7 +1,7 @@
 // The update flow as the application runs it: the store on the core's update commands, logging
 // to the core's log file.
 
-import type { Bridge } from "../shell/bridge";
+import type { Bridge } from "../bridge/bridge";
 import { updateCore } from "./update-core";
 import { coreLog } from "./update-log";
 import { UpdateStore } from "./update-store.svelte";

@@ -1,7 +1,7 @@
 // The update flow's warnings and errors go to the core's log file; when that fails, the
 // interface's own console gets the same text at the same level.
 
-import type { LogLevel } from "../shell/bridge";
+import type { LogLevel } from "../bridge/bridge";
 
 export interface UpdateLog {
   warn(text: string): void;

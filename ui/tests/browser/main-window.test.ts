@@ -23,14 +23,14 @@ const box = async (testId: string) => (await page.getByTestId(testId).boundingBo
 describe("start-up and the simulator source", () => {
   it("sends the stored source once, after both subscriptions, and again on each choice", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
-    await expect
-      .poll(() => win.coreLog())
-      .toEqual([
-        'set_always_on_top {"value":false}',
-        "listen aircraft-state",
-        "listen sim-status",
-        'set_sim_source {"source":"msfs"}',
-      ]);
+    await expect.poll(() => win.coreLog()).toHaveLength(4);
+    const log = await win.coreLog();
+    expect(log).toContain('set_always_on_top {"value":false}');
+    expect(log.filter((entry) => !entry.startsWith("set_always_on_top"))).toEqual([
+      "listen aircraft-state",
+      "listen sim-status",
+      'set_sim_source {"source":"msfs"}',
+    ]);
 
     await page.getByLabel("Simulator source").selectOption("xplane");
     await expect.poll(() => win.coreLog()).toHaveLength(5);
@@ -59,6 +59,37 @@ describe("start-up and the simulator source", () => {
     expect(await text("telemetry")).toBe("TELEMETRY CONNECTED");
     expect(await text("audio-state")).toBe("AUDIO : ONLINE");
     expect(await text("footer-aircraft")).toBe("AIRCRAFT : Cessna 172");
+  });
+});
+
+describe("saving", () => {
+  it("tells the pilot when a change could not be saved, until a later one is", async () => {
+    await win.startWith({});
+    const notice = page.getByTestId("save-notice");
+    const storageFull = (full: boolean) =>
+      page.evaluate((refuse) => {
+        const original = Storage.prototype.setItem;
+        const saved = window as unknown as { originalSetItem?: typeof original };
+        saved.originalSetItem ??= original;
+        Storage.prototype.setItem = refuse
+          ? () => {
+              throw new DOMException("full", "QuotaExceededError");
+            }
+          : saved.originalSetItem;
+      }, full);
+    expect(await notice.count()).toBe(0);
+
+    await storageFull(true);
+    await page.getByLabel("Simulator source").selectOption("xplane");
+    await expect.poll(() => notice.count()).toBe(1);
+    expect(await notice.innerText()).toBe(
+      "Your last change could not be saved. The next change will try again.",
+    );
+
+    await storageFull(false);
+    await page.getByLabel("Simulator source").selectOption("msfs");
+    await expect.poll(() => notice.count()).toBe(0);
+    await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "msfs" });
   });
 });
 

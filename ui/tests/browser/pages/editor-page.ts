@@ -1,6 +1,6 @@
 import { mount } from "svelte";
-import { checklist } from "../../../src/engine";
-import { ui } from "../../../src/shell/ui-store.svelte";
+import { checklist } from "../../../src/engine/stores";
+import { ui } from "../../../src/app/ui-store.svelte";
 import { theme } from "../../../src/theme/theme-store.svelte";
 import EditorHarness from "./EditorHarness.svelte";
 

@@ -1,13 +1,18 @@
-// The main view on the fake core, with every subscription and command recorded in order and the
-// audio cues recorded instead of played. Tests seed the stored documents, reload to "restart",
-// and drive the view.
+// The main view on the fake core, started as the application starts it, with every subscription
+// and command recorded in order and the audio cues recorded instead of played. Tests seed the
+// stored documents (localStorage, as in any plain browser), reload to "restart", and drive the
+// view.
 
 import { mount } from "svelte";
+import MainView from "../../../src/app/MainView.svelte";
+import { SaveWatch } from "../../../src/app/save-watch.svelte";
+import { CoreLink } from "../../../src/app/startup";
 import { audioCues } from "../../../src/audio/audio-cue-player";
-import type { Bridge } from "../../../src/shell/bridge";
-import { FakeCore } from "../../../src/shell/fake-core";
-import MainView from "../../../src/shell/MainView.svelte";
-import { CoreLink } from "../../../src/shell/startup";
+import { appStoredTexts } from "../../../src/bridge/app-bridge";
+import type { Bridge } from "../../../src/bridge/bridge";
+import { FakeCore } from "../../../src/bridge/fake-core";
+import { sim } from "../../../src/engine/stores";
+import { settings } from "../../../src/settings/settings-store.svelte";
 
 export interface MainHarness {
   /** Every subscription and command the interface made, in order. */
@@ -44,9 +49,11 @@ audioCues.playCheckSound = (name?: string) =>
 audioCues.playCompletionChime = () => void harness.cues.push("chime");
 audioCues.speak = (text: string) => void harness.cues.push(`say ${text}`);
 
+const link = new CoreLink(recordingCore);
+void link.startSimBridge(sim, settings.simSource);
 mount(MainView, {
   target: document.getElementById("app")!,
-  props: { link: new CoreLink(recordingCore) },
+  props: { link, saves: new SaveWatch(appStoredTexts()) },
 });
 
 Object.assign(window, { harness, ready: true });

@@ -2,12 +2,14 @@
 // the core flags and the fake updater, with every command recorded in order.
 
 import { mount } from "svelte";
-import App from "../../../src/App.svelte";
+import App from "../../../src/app/App.svelte";
+import { SaveWatch } from "../../../src/app/save-watch.svelte";
 import { audioCues } from "../../../src/audio/audio-cue-player";
-import type { Bridge } from "../../../src/shell/bridge";
-import { FakeCore } from "../../../src/shell/fake-core";
-import type { FakeUpdater } from "../../../src/shell/fake-updater";
-import { CoreLink } from "../../../src/shell/startup";
+import { appStoredTexts } from "../../../src/bridge/app-bridge";
+import type { Bridge } from "../../../src/bridge/bridge";
+import { FakeCore } from "../../../src/bridge/fake-core";
+import type { FakeUpdater } from "../../../src/bridge/fake-updater";
+import { CoreLink } from "../../../src/app/startup";
 
 export interface UpdateScript {
   updatesEnabled: boolean;
@@ -48,6 +50,7 @@ const harness: UpdateHarness = {
       target: document.getElementById("app")!,
       props: {
         link: new CoreLink(recordingCore),
+        saves: new SaveWatch(appStoredTexts()),
         flags: { updatesEnabled, version: core.version },
         bridge: recordingCore,
       },

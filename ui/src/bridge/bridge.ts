@@ -1,21 +1,12 @@
-// The UI's one road to the native core. In the application window the core answers through a
-// WebKit script message handler and pushes events through `window.__quilmora.emit`; in a plain
-// browser (development, browser tests) a fake core stands in, so nothing else needs to know.
+// The page's one road to the core: commands answered by promises, events pushed to listeners.
+// Which transport carries them (the window's script messages, or a fake core in a plain
+// browser) is decided in app-bridge.ts; everything else sees only this seam.
 
 export type EventHandler = (payload: unknown) => void;
 
 export interface Bridge {
   invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
   listen(event: string, handler: EventHandler): () => void;
-}
-
-interface CoreMessageHandler {
-  postMessage(message: unknown): Promise<unknown>;
-}
-
-interface NativeWindow {
-  webkit?: { messageHandlers?: { core?: CoreMessageHandler } };
-  __quilmora?: EventHub;
 }
 
 /** Listener lists for core events; an event with no listener is dropped, never replayed. */
@@ -34,28 +25,10 @@ export class EventHub {
   }
 }
 
-function nativeHandler(): CoreMessageHandler | undefined {
-  return (globalThis as NativeWindow).webkit?.messageHandlers?.core;
-}
-
-export function isNative(): boolean {
-  return nativeHandler() !== undefined;
-}
-
-export function createNativeBridge(handler: CoreMessageHandler): Bridge {
-  const hub = new EventHub();
-  (globalThis as NativeWindow).__quilmora = hub;
-  return {
-    invoke: <T>(cmd: string, args: Record<string, unknown> = {}) =>
-      handler.postMessage({ cmd, args }) as Promise<T>,
-    listen: (event, handler) => hub.listen(event, handler),
-  };
-}
-
 export type LogLevel = "trace" | "debug" | "info" | "warn" | "error";
 
 /** The desktop facilities the page calls through the same bridge as the core commands. */
-export interface ShellFacilities {
+export interface HostFacilities {
   setAlwaysOnTop(value: boolean): Promise<void>;
   appVersion(): Promise<string>;
   log(level: LogLevel, message: string, location?: string): Promise<void>;
@@ -63,7 +36,7 @@ export interface ShellFacilities {
   restart(): Promise<void>;
 }
 
-export function shellFacilities(bridge: Bridge): ShellFacilities {
+export function hostFacilities(bridge: Bridge): HostFacilities {
   return {
     setAlwaysOnTop: (value) => bridge.invoke("set_always_on_top", { value }),
     appVersion: () => bridge.invoke<string>("app_version"),

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { defaultAircraft } from "../engine/library";
 import type { AircraftProfile } from "../engine/profile";
 import { matchAircraft } from "./aircraft-search";
+import { entryNumber } from "../catalogue/numbers";
 import { formatUtc } from "./utc-clock";
 
 describe("matchAircraft", () => {
@@ -29,6 +30,12 @@ describe("matchAircraft", () => {
 
   it("lists every aircraft in store order for a blank search", () => {
     expect(ids("   ")).toEqual(all.map((profile) => profile.id));
+  });
+});
+
+describe("entryNumber", () => {
+  it("numbers list entries from 1 with at least two digits", () => {
+    expect([0, 11, 99].map(entryNumber)).toEqual(["01", "12", "100"]);
   });
 });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { flushSync } from "svelte";
-import { EventHub, type Bridge } from "./bridge";
+import { EventHub, type Bridge } from "../bridge/bridge";
 import { followSettings } from "./follow-settings.svelte";
 import { CoreLink, loadCoreFlags, showInterface, type SimEventSink } from "./startup";
 
@@ -65,12 +65,11 @@ describe("loadCoreFlags", () => {
 });
 
 describe("CoreLink", () => {
-  it("subscribes to both events before sending the source, once per link", async () => {
+  it("subscribes to both events before sending the source, then hands on well-formed events", async () => {
     const bridge = new RecordingBridge();
     const link = new CoreLink(bridge);
     const { received, sink } = recordingSink();
     await link.startSimBridge(sink, "msfs");
-    await link.startSimBridge(sink, "xplane");
     expect(bridge.log).toEqual([
       "listen aircraft-state",
       "listen sim-status",
@@ -123,17 +122,11 @@ describe("showing the interface and following the settings", () => {
       theme: { apply: () => calls.push("theme") },
       audio,
       link,
-      sim: recordingSink().sink,
       checkForUpdate: () => calls.push("update check"),
     });
     expect(calls).toEqual(["language fr", "theme", "volume 0.4", "sound blip", "update check"]);
     await settled();
-    expect(bridge.log).toEqual([
-      'set_always_on_top {"value":false}',
-      "listen aircraft-state",
-      "listen sim-status",
-      'set_sim_source {"source":"msfs"}',
-    ]);
+    expect(bridge.log).toEqual(['set_always_on_top {"value":false}']);
 
     calls.length = 0;
     bridge.log.length = 0;

@@ -2,7 +2,8 @@
 // 100 ms picks up the selected source, publishes "sim-status" on a switch or a change of
 // connection and "aircraft-state" when the state changed. Only the mock source ever connects.
 
-import type { FakeCore, SimSourceName } from "./fake-core";
+import type { SimSource } from "../engine/profile";
+import type { FakeCore } from "./fake-core";
 
 type MockState = Record<string, boolean | number>;
 
@@ -42,7 +43,7 @@ const realTimers: Timers = {
 
 /** Starts the passes; the returned function stops them. */
 export function playMockLink(core: FakeCore, timers: Timers = realTimers): () => void {
-  let current: SimSourceName | "none" = "none";
+  let current: SimSource | "none" = "none";
   let connected = false;
   let lastState = "";
   let start = 0;

@@ -1,7 +1,8 @@
 // How the interface starts and reaches the core: the flags read before the view is built, the
-// steps run once it is shown, and the only calls from the views' side into the bridge.
+// simulator link, the steps run once the view is shown, and the only calls from the views' side
+// into the bridge.
 
-import type { Bridge } from "./bridge";
+import type { Bridge } from "../bridge/bridge";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
 
 export interface CoreFlags {
@@ -44,7 +45,6 @@ function isSimStatus(payload: unknown): payload is SimStatus {
 /** The interface's link to the core. Failures of the core's commands are not the pilot's concern. */
 export class CoreLink {
   #bridge: Bridge;
-  #simBridgeStarted = false;
 
   constructor(bridge: Bridge) {
     this.#bridge = bridge;
@@ -52,11 +52,10 @@ export class CoreLink {
 
   /**
    * Subscribes to both core events and only then tells the core the source, so no event of the
-   * new source can be missed. Runs once: a second subscription would deliver every event twice.
+   * new source can be missed. The start-up calls it once: a second subscription would deliver
+   * every event twice.
    */
   async startSimBridge(sim: SimEventSink, source: string): Promise<void> {
-    if (this.#simBridgeStarted) return;
-    this.#simBridgeStarted = true;
     await this.#bridge.listen("aircraft-state", (payload) =>
       sim.updateAircraftState(payload as AircraftState),
     );
@@ -93,13 +92,12 @@ export interface ShownInterface {
   catalogue: { setLanguage(code: string): void };
   theme: { apply(): void };
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
-  link: CoreLink;
-  sim: SimEventSink;
+  link: Pick<CoreLink, "setAlwaysOnTop">;
   /** The update check, when the update flow is part of the interface. */
   checkForUpdate?: () => unknown;
 }
 
-/** Applies the stored preferences once the main view is shown, then starts the asynchronous parts side by side. */
+/** Applies the stored preferences once the main view is shown, then asks for an update check. */
 export function showInterface(shown: ShownInterface): void {
   const { settings, audio, link } = shown;
   shown.catalogue.setLanguage(settings.locale);
@@ -107,6 +105,5 @@ export function showInterface(shown: ShownInterface): void {
   audio.setVolume(settings.volume);
   audio.setCheckSound(settings.checkSound);
   link.setAlwaysOnTop(settings.alwaysOnTop);
-  void link.startSimBridge(shown.sim, settings.simSource);
   void shown.checkForUpdate?.();
 }

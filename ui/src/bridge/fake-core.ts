@@ -1,10 +1,9 @@
 // The fake twin of the native core for a plain browser and for tests: the same closed command
 // table with the same argument checks, and events that the test (or the dev sequence) emits.
 
+import { simSources, type SimSource } from "../engine/profile";
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { FakeUpdater } from "./fake-updater";
-
-export type SimSourceName = "mock" | "xplane" | "msfs";
 
 export interface FakeCall {
   cmd: string;
@@ -39,7 +38,7 @@ export class FakeCore implements Bridge {
   readonly calls: FakeCall[] = [];
   readonly stored = new Map<string, string>();
   readonly opened: string[] = [];
-  selectedSource: SimSourceName = "mock";
+  selectedSource: SimSource = "mock";
   alwaysOnTop = true;
   updatesEnabled = false;
   version = "0.2.2";
@@ -50,7 +49,8 @@ export class FakeCore implements Bridge {
   #handlers: Record<string, Handler> = {
     set_sim_source: (args) => {
       const source = stringArg("set_sim_source", args, "source");
-      this.selectedSource = source === "xplane" || source === "msfs" ? source : "mock";
+      const known = simSources.find((name) => name === source);
+      this.selectedSource = known ?? "mock";
       return null;
     },
     updates_enabled: () => this.updatesEnabled,

@@ -1,7 +1,7 @@
+import { twoDigits } from "../catalogue/numbers";
+
 /** What the footer clock reads before its first refresh. */
 export const unsetClock = "--:--:--";
-
-const twoDigits = (value: number) => String(value).padStart(2, "0");
 
 /** Hours, minutes and seconds in UTC on a 24-hour clock. */
 export function formatUtc(time: Date): string {
