@@ -27,6 +27,20 @@ class MainWindow:
         element = self._request("POST", "/element", {"using": "css selector", "value": css})
         self._request("POST", f"/element/{element[ELEMENT]}/click", {})
 
+    def find_path(self, xpath, timeout=20):
+        """The element at `xpath` once it is there; XPath finds buttons by their text."""
+        def lookup():
+            found = self._request("POST", "/elements", {"using": "xpath", "value": xpath})
+            return found[0][ELEMENT] if found else None
+
+        return wait_for(lookup, timeout, xpath)
+
+    def click_path(self, xpath):
+        self._request("POST", f"/element/{self.find_path(xpath)}/click", {})
+
+    def type_path(self, xpath, text):
+        self._request("POST", f"/element/{self.find_path(xpath)}/value", {"text": text})
+
     def press(self, key):
         self._request("POST", "/actions", {"actions": [{
             "type": "key", "id": "keyboard",
@@ -42,6 +56,11 @@ class MainWindow:
         return self.session.execute(
             "const node = document.querySelector(`[data-testid=\"${arguments[0]}\"]`);"
             "return node ? node.innerText.trim() : null;", test_id)
+
+    def selected_aircraft(self):
+        return self.session.execute(
+            "const button = document.querySelector('[data-testid=\"aircraft-select\"] button');"
+            "return button ? button.textContent : null;")
 
     def choose_source(self, source):
         self.session.execute("""

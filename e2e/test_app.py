@@ -1,11 +1,10 @@
 """The real binary under Xvfb: events, bridge, window and durable storage."""
 
 import json
-import time
 import unittest
-import uuid
 
 from harness import Display, Session, Workspace, wait_for
+from main_window import MainWindow
 
 
 class AppTest(unittest.TestCase):
@@ -140,18 +139,23 @@ class DurableStorageTest(unittest.TestCase):
         self.display = Display(self.workspace)
         self.addCleanup(self.display.close)
 
-    def test_a_write_survives_kill_9_of_the_process_tree_and_a_restart(self):
-        probe = uuid.uuid4().hex
-        text = json.dumps({"locale": "fr", "probe": probe}, separators=(",", ":"))
+    @staticmethod
+    def acknowledged_settings(session, source):
+        """The settings text the core confirmed once it holds `source` and nothing newer is on
+        its way; None before (the page's own save state, window.__quilmora.saves)."""
+        saves = session.execute("return window.__quilmora.saves();")
+        text = saves["saved"].get("fdc:settings")
+        if "fdc:settings" in saves["pending"] or not text:
+            return None
+        return text if json.loads(text).get("simSource") == source else None
+
+    def test_an_acknowledged_write_survives_kill_9_of_the_process_tree_and_a_restart(self):
         session = Session(self.workspace)
         self.addCleanup(session.kill)
-        wait_for(session.app_pid, 30, "the application process")
-        # Fire and forget, as saveStored does: the page does not wait for the answer.
-        session.execute(
-            "window.webkit.messageHandlers.core.postMessage("
-            "{cmd: 'storage_write', args: {key: 'fdc:settings', text: arguments[0]}});"
-            "return true;", text)
-        time.sleep(0.1)  # the scenario itself: the crash comes 100 ms after the write
+        MainWindow(session).choose_source("xplane")
+        # The crash comes as soon as the core has answered the page's write, not a moment later.
+        text = wait_for(lambda: self.acknowledged_settings(session, "xplane"), 30,
+                        "the core to confirm the settings holding the new source")
         session.kill()
 
         stored_file = self.workspace.app_folder / "settings.json"
