@@ -2,7 +2,7 @@
 // simulator link, the steps run once the view is shown, and the only calls from the views' side
 // into the bridge.
 
-import type { Bridge } from "../bridge/bridge";
+import { hostFacilities, type Bridge, type HostFacilities } from "../bridge/bridge";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
 
 export interface CoreFlags {
@@ -18,7 +18,7 @@ export async function loadCoreFlags(bridge: Pick<Bridge, "invoke">): Promise<Cor
   try {
     const [updatesEnabled, version] = await Promise.all([
       bridge.invoke("updates_enabled"),
-      bridge.invoke("app_version"),
+      hostFacilities(bridge).appVersion(),
     ]);
     return {
       updatesEnabled: updatesEnabled === true,
@@ -45,9 +45,11 @@ function isSimStatus(payload: unknown): payload is SimStatus {
 /** The interface's link to the core. Failures of the core's commands are not the pilot's concern. */
 export class CoreLink {
   #bridge: Bridge;
+  #facilities: HostFacilities;
 
   constructor(bridge: Bridge) {
     this.#bridge = bridge;
+    this.#facilities = hostFacilities(bridge);
   }
 
   /**
@@ -71,7 +73,7 @@ export class CoreLink {
   }
 
   setAlwaysOnTop(on: boolean): void {
-    this.#ignoreFailure(this.#bridge.invoke("set_always_on_top", { value: on }));
+    this.#ignoreFailure(this.#facilities.setAlwaysOnTop(on));
   }
 
   #ignoreFailure(call: Promise<unknown>): void {

@@ -36,7 +36,7 @@ export interface HostFacilities {
   restart(): Promise<void>;
 }
 
-export function hostFacilities(bridge: Bridge): HostFacilities {
+export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
   return {
     setAlwaysOnTop: (value) => bridge.invoke("set_always_on_top", { value }),
     appVersion: () => bridge.invoke<string>("app_version"),
