@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/command_table.h"
+#include "bridge/command_table.h"
 #include "sim/event_sink.h"
 
 namespace quilmora {

@@ -6,17 +6,30 @@
 #include <iostream>
 
 #include "app/build_config.h"
-#include "shell/data_paths.h"
-#include "shell/embedded_assets.h"
-#include "shell/event_relay.h"
+#include "assets/embedded_assets.h"
+#include "bridge/core_commands.h"
+#include "bridge/event_relay.h"
+#include "desktop/running_program.h"
 #include "shell/shell_app.h"
-#include "shell/updater/curl_http_client.h"
-#include "shell/updater/update_commands.h"
 #include "sim/worker.h"
+#include "storage/data_paths.h"
+#include "updater/curl_http_client.h"
+#include "updater/update_commands.h"
 
 namespace quilmora {
 
 namespace {
+
+// The build settings, with the running binary as the one to replace. Without a readable path
+// the installation fails and says why; checking still works.
+updater::UpdaterConfig updater_config() {
+    updater::UpdaterConfig config;
+    config.origin = build::kUpdateOrigin;
+    config.public_key = build::kUpdatePublicKey;
+    config.current_version = build::kVersion;
+    if (auto program = running_program()) config.executable = std::move(*program);
+    return config;
+}
 
 // Only a build with an update server offers the update commands; the page asks
 // "updates_enabled" before it calls any of them.
@@ -25,7 +38,7 @@ void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_even
     const std::string user_agent = std::string(build::kProductName) + "/" + build::kVersion;
     add_update_commands(
         commands,
-        std::make_shared<updater::Updater>(updater::build_updater_config(),
+        std::make_shared<updater::Updater>(updater_config(),
                                            std::make_shared<updater::CurlHttpClient>(user_agent)),
         std::move(page_events));
 }
@@ -41,10 +54,9 @@ int run_window(const std::vector<std::string>& argv, bool automation) {
     auto page_events = std::make_shared<EventRelay>();
 
     ShellApp shell(identity, automation);
-    shell.enable_url_opener(/*intercept_links=*/true);
     shell.enable_file_logger(app_data_folder(identity.identifier) / "logs");
     enable_updater(shell.commands(), page_events);
-    shell.enable_process_restart(argv);
+    shell.set_restart_arguments(argv);
 
     shell.manage(control);
     add_core_commands(shell.commands(), control, build::updates_enabled());

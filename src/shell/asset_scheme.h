@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "shell/embedded_assets.h"
+#include "assets/embedded_assets.h"
 
 namespace quilmora {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "shell/download_name.h"
+#include "desktop/download_name.h"
 #include "shell/webkit_platform.h"
 
 namespace quilmora {

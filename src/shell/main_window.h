@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "shell/embedded_assets.h"
+#include "assets/embedded_assets.h"
 #include "shell/window_definition.h"
 
 namespace quilmora {

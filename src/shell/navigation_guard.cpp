@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/url_policy.h"
+#include "desktop/url_policy.h"
 
 namespace quilmora {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <variant>
 
-#include "shell/bridge_message.h"
+#include "bridge/bridge_message.h"
 
 namespace quilmora {
 

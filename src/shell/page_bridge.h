@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "shell/background_queue.h"
-#include "shell/command_table.h"
+#include "bridge/background_queue.h"
+#include "bridge/command_table.h"
 #include "shell/dispatcher.h"
 
 namespace quilmora {

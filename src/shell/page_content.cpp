@@ -16,9 +16,9 @@ void add_document_start_script(WebKitUserContentManager* scripts, const std::str
 
 }  // namespace
 
-PageContent::PageContent(WebKitUserContentManager* scripts, bool intercept_links,
+PageContent::PageContent(WebKitUserContentManager* scripts,
                          std::map<std::string, std::string> stored)
-    : scripts_(scripts), intercept_links_(intercept_links), stored_(std::move(stored)) {
+    : scripts_(scripts), stored_(std::move(stored)) {
     install();
 }
 
@@ -29,9 +29,7 @@ void PageContent::remember_stored(const std::string& key, const std::string& tex
 
 void PageContent::install() {
     webkit_user_content_manager_remove_all_scripts(scripts_);
-    if (intercept_links_) {
-        add_document_start_script(scripts_, std::string(link_interception_script()));
-    }
+    add_document_start_script(scripts_, std::string(link_interception_script()));
     add_document_start_script(scripts_, stored_documents_script(stored_));
 }
 

@@ -11,8 +11,7 @@ namespace quilmora {
 // Rebuilt after each stored write, so a reload sees the latest texts. Main thread only.
 class PageContent {
 public:
-    PageContent(WebKitUserContentManager* scripts, bool intercept_links,
-                std::map<std::string, std::string> stored);
+    PageContent(WebKitUserContentManager* scripts, std::map<std::string, std::string> stored);
 
     void remember_stored(const std::string& key, const std::string& text);
 
@@ -20,7 +19,6 @@ private:
     void install();
 
     WebKitUserContentManager* scripts_;
-    bool intercept_links_;
     std::map<std::string, std::string> stored_;
 };
 

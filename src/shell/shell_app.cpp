@@ -4,18 +4,18 @@
 #include <spdlog/spdlog.h>
 #include <webkit2/webkit2.h>
 
+#include "bridge/facility_commands.h"
+#include "desktop/logger.h"
 #include "shell/asset_scheme.h"
-#include "shell/data_paths.h"
-#include "shell/desktop_facilities.h"
 #include "shell/downloads.h"
-#include "shell/logger.h"
 #include "shell/main_window.h"
 #include "shell/navigation_guard.h"
 #include "shell/page_bridge.h"
 #include "shell/page_content.h"
 #include "shell/page_events.h"
-#include "shell/shell_commands.h"
 #include "shell/webkit_platform.h"
+#include "shell/window_facilities.h"
+#include "storage/data_paths.h"
 
 namespace quilmora {
 
@@ -72,18 +72,12 @@ ShellApp::ShellApp(const AppIdentity& identity, bool automation)
 
 ShellApp::~ShellApp() = default;
 
-void ShellApp::enable_url_opener(bool intercept_links) {
-    url_opener_ = true;
-    intercept_links_ = intercept_links;
-}
-
 void ShellApp::enable_file_logger(const std::filesystem::path& folder) {
     logger_ = make_app_logger(folder, identity_.product);
     spdlog::set_default_logger(logger_);
 }
 
-void ShellApp::enable_process_restart(std::vector<std::string> argv) {
-    process_restart_ = true;
+void ShellApp::set_restart_arguments(std::vector<std::string> argv) {
     argv_ = std::move(argv);
 }
 
@@ -103,9 +97,9 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     // After initialisation, which would otherwise set the class to the capitalised name.
     gdk_set_program_class(identity_.identifier.c_str());
 
-    facilities_ = std::make_unique<DesktopFacilities>(
-        FacilitySettings{url_opener_, logger_, process_restart_, argv_}, documents_, dispatcher_);
-    add_shell_commands(commands_, *facilities_, identity_.version);
+    facilities_ = std::make_unique<WindowFacilities>(FacilitySettings{logger_, argv_}, documents_,
+                                                     dispatcher_);
+    add_facility_commands(commands_, *facilities_, identity_.version);
 
     WebKitWebContext* web = platform::create_web_context(
         {documents_.folder() / "webdata", app_cache_folder(identity_.identifier)}, automation_);
@@ -113,8 +107,7 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     save_downloads_in_downloads_folder(web);
 
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-    page_ = std::make_unique<PageContent>(scripts, url_opener_ && intercept_links_,
-                                          documents_.load_all());
+    page_ = std::make_unique<PageContent>(scripts, documents_.load_all());
     bridge_ = std::make_unique<PageBridge>(scripts, commands_, dispatcher_, queue_);
 
     WebKitWebView* view = platform::create_web_view(web, scripts, automation_);

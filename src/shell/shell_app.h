@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/background_queue.h"
-#include "shell/command_table.h"
+#include "assets/embedded_assets.h"
+#include "bridge/background_queue.h"
+#include "bridge/command_table.h"
 #include "shell/dispatcher.h"
-#include "shell/embedded_assets.h"
-#include "shell/stored_documents.h"
 #include "shell/window_definition.h"
 #include "sim/event_sink.h"
+#include "storage/stored_documents.h"
 
 namespace spdlog {
 class logger;
@@ -22,7 +22,7 @@ class logger;
 
 namespace quilmora {
 
-class DesktopFacilities;
+class WindowFacilities;
 class PageBridge;
 class PageContent;
 
@@ -52,9 +52,8 @@ public:
     ShellApp(const ShellApp&) = delete;
     ShellApp& operator=(const ShellApp&) = delete;
 
-    void enable_url_opener(bool intercept_links);
     void enable_file_logger(const std::filesystem::path& folder);
-    void enable_process_restart(std::vector<std::string> argv);
+    void set_restart_arguments(std::vector<std::string> argv);
     void manage(std::shared_ptr<void> state);
     CommandTable& commands() { return commands_; }
     void set_setup(SetupStep step);
@@ -65,9 +64,6 @@ public:
 private:
     AppIdentity identity_;
     bool automation_;
-    bool url_opener_ = false;
-    bool intercept_links_ = false;
-    bool process_restart_ = false;
     std::vector<std::string> argv_;
     std::shared_ptr<spdlog::logger> logger_;
     std::vector<std::shared_ptr<void>> managed_;
@@ -77,7 +73,7 @@ private:
     CommandTable commands_;
     StoredDocuments documents_;
     std::shared_ptr<Dispatcher> dispatcher_;
-    std::unique_ptr<DesktopFacilities> facilities_;
+    std::unique_ptr<WindowFacilities> facilities_;
     std::unique_ptr<PageContent> page_;
     std::unique_ptr<PageBridge> bridge_;
     // Last, so it is drained first: queued writes finish before anything they use goes away.

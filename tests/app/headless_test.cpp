@@ -5,9 +5,15 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "bridge/core_commands.h"
 #include "sim/mock_provider.h"
+#include "sim/provider_factory.h"
+#include "sim/worker.h"
 #include "support/child_process.h"
+#include "support/fake_clock.h"
 
 namespace quilmora {
 namespace {
@@ -58,29 +64,83 @@ TEST(HeadlessProcess, EndOfInputEndsTheProcessCleanly) {
     EXPECT_EQ(child.wait(5s), 0);
 }
 
-// Runs one whole mock cycle on the real clock: the start sequence, six states, then a switch.
-TEST(HeadlessProcess, PublishesTheMockCycleAndObeysCommands) {
-    testing::ChildProcess child({binary(), "--headless"});
-    using nlohmann::json;
-    const auto status = [](const char* source, bool connected) {
-        return json{{"event", "sim-status"},
-                    {"payload", {{"source", source}, {"connected", connected}}}};
-    };
-    const auto state = [](double x) {
-        return json{{"event", "aircraft-state"},
-                    {"payload", json::parse(to_json(mock_state_at(x)).dump())}};
-    };
-
-    EXPECT_EQ(next_json(child, 5s), status("mock", false));
-    EXPECT_EQ(next_json(child, 5s), status("mock", true));
-    EXPECT_EQ(next_json(child, 5s), state(0));
-    for (double x : {2.0, 4.0, 6.0, 8.0, 10.0, 0.0}) {
-        EXPECT_EQ(next_json(child, 8s), state(x)) << "x = " << x;
+// Headless output on a fake clock: the worker, the real mock and MSFS providers and the line
+// writer as the program wires them, stepped pass by pass instead of waiting a real cycle.
+class HeadlessOnFakeTime : public ::testing::Test {
+protected:
+    std::vector<nlohmann::json> lines_after_passes(int passes) {
+        for (int i = 0; i < passes; ++i) worker_.pass();
+        std::vector<nlohmann::json> lines;
+        std::string line;
+        while (std::getline(out_, line)) lines.push_back(nlohmann::json::parse(line));
+        out_.clear();
+        return lines;
+    }
+    void command(const std::string& line) {
+        std::istringstream in(line + "\n");
+        serve_command_lines(table_, in, writer_);
     }
 
-    child.write_line(R"({"id":9,"command":"set_sim_source","args":{"source":"msfs"}})");
-    EXPECT_EQ(next_json(child, 5s), json::parse(R"({"id":9,"ok":true,"value":null})"));
-    EXPECT_EQ(next_json(child, 5s), status("msfs", false));
+    testing::FakeClock clock_;
+    testing::FakeSleeper sleeper_{clock_};
+    std::stringstream out_;
+    JsonLineWriter writer_{out_};
+    std::shared_ptr<SimControl> control_ = std::make_shared<SimControl>();
+    CommandTable table_ = [this] {
+        CommandTable table;
+        add_core_commands(table, control_, false);
+        return table;
+    }();
+    SimWorker worker_{control_, writer_,
+                      [this](SimSource source) { return make_provider(source, clock_); }, sleeper_};
+};
+
+nlohmann::json status_line(const char* source, bool connected) {
+    return {{"event", "sim-status"}, {"payload", {{"source", source}, {"connected", connected}}}};
+}
+
+nlohmann::json state_line(double x) {
+    return {{"event", "aircraft-state"},
+            {"payload", nlohmann::json::parse(to_json(mock_state_at(x)).dump())}};
+}
+
+TEST_F(HeadlessOnFakeTime, PrintsOneWholeMockCycleThenObeysASwitch) {
+    // 150 passes of 100 ms: the start sequence, then each state as the cycle reaches it.
+    std::vector<nlohmann::json> expected{status_line("mock", false), status_line("mock", true),
+                                         state_line(0)};
+    for (double x : {2.0, 4.0, 6.0, 8.0, 10.0, 0.0}) expected.push_back(state_line(x));
+    EXPECT_EQ(lines_after_passes(151), expected);
+
+    command(R"({"id":9,"command":"set_sim_source","args":{"source":"msfs"}})");
+    EXPECT_EQ(
+        lines_after_passes(1),
+        (std::vector<nlohmann::json>{nlohmann::json::parse(R"({"id":9,"ok":true,"value":null})"),
+                                     status_line("msfs", false)}));
+}
+
+// This build has no SimConnect library, so the source reports not connected and stays quiet.
+TEST_F(HeadlessOnFakeTime, MsfsWithoutTheLibraryPrintsOneStatusAndThenNothing) {
+    lines_after_passes(1);
+    command(R"({"id":1,"command":"set_sim_source","args":{"source":"msfs"}})");
+    EXPECT_EQ(lines_after_passes(1).back(), status_line("msfs", false));
+    EXPECT_THAT(lines_after_passes(50), ::testing::IsEmpty());
+}
+
+// The program itself: the start sequence comes at once, commands are answered, end of input
+// ends it. What the link publishes over time is covered on the fake clock above.
+TEST(HeadlessProcess, StartsTheMockLinkAnswersCommandsAndEndsWithItsInput) {
+    testing::ChildProcess child({binary(), "--headless"});
+    EXPECT_EQ(next_json(child, 5s), status_line("mock", false));
+    EXPECT_EQ(next_json(child, 5s), status_line("mock", true));
+    EXPECT_EQ(next_json(child, 5s), state_line(0));
+
+    child.write_line(R"({"id":9,"command":"updates_enabled"})");
+    // A mock state may come first if the cycle moves on meanwhile.
+    nlohmann::json reply;
+    do {
+        reply = next_json(child, 5s);
+    } while (reply.contains("event") && reply["event"] == "aircraft-state");
+    EXPECT_EQ(reply, nlohmann::json::parse(R"({"id":9,"ok":true,"value":false})"));
 
     child.close_stdin();
     EXPECT_EQ(child.wait(5s), 0);

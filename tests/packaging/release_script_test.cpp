@@ -10,10 +10,10 @@
 
 #include "loopback_http_server.h"
 #include "minisign_signer.h"
-#include "shell/updater/curl_http_client.h"
-#include "shell/updater/updater.h"
 #include "support/child_process.h"
-#include "temp_folder.h"
+#include "support/temp_folder.h"
+#include "updater/curl_http_client.h"
+#include "updater/updater.h"
 
 namespace quilmora {
 namespace {
@@ -159,15 +159,17 @@ TEST_F(ReleaseScript, TheUpdaterRefusesATamperedPackageOrAnotherKey) {
         {"client trusts another key", package, "other.pub", "signed with another key"},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         server.serve(kPackagePath, {200, row.served});
         const auto updater = make_updater(row.public_key);
-        ASSERT_TRUE(updater->check({}).ok()) << row.name;
+        EXPECT_TRUE(updater->check({}).ok());
         NoProgress progress;
         const auto done = updater->install(progress);
-        ASSERT_FALSE(done.ok()) << row.name;
-        EXPECT_NE(done.error().find(row.error), std::string::npos)
-            << row.name << ": " << done.error();
-        EXPECT_EQ(testing::read_file(installed), kOldBinary) << row.name;
+        EXPECT_FALSE(done.ok());
+        if (!done.ok()) {
+            EXPECT_NE(done.error().find(row.error), std::string::npos) << done.error();
+        }
+        EXPECT_EQ(testing::read_file(installed), kOldBinary);
     }
 }
 

@@ -19,8 +19,6 @@ public:
     // Receives the next waiting datagram from any sender into `buffer` and returns its length
     // (cut to the buffer); nothing when none is waiting or the receive failed.
     virtual std::optional<std::size_t> receive(std::span<std::uint8_t> buffer) = 0;
-    // The bound local port.
-    virtual std::uint16_t local_port() const = 0;
 };
 
 using UdpSocketOpener = std::function<std::unique_ptr<UdpSocket>()>;

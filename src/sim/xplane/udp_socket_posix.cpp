@@ -19,7 +19,7 @@ sockaddr_in loopback_address(std::uint16_t port) {
 
 class PosixUdpSocket final : public UdpSocket {
 public:
-    PosixUdpSocket(int fd, std::uint16_t port) : fd_(fd), port_(port) {}
+    explicit PosixUdpSocket(int fd) : fd_(fd) {}
     ~PosixUdpSocket() override { ::close(fd_); }
     PosixUdpSocket(const PosixUdpSocket&) = delete;
     PosixUdpSocket& operator=(const PosixUdpSocket&) = delete;
@@ -40,19 +40,9 @@ public:
         return static_cast<std::size_t>(length);
     }
 
-    std::uint16_t local_port() const override { return port_; }
-
 private:
     int fd_;
-    std::uint16_t port_;
 };
-
-std::optional<std::uint16_t> bound_port(int fd) {
-    sockaddr_in address{};
-    socklen_t size = sizeof address;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return std::nullopt;
-    return ntohs(address.sin_port);
-}
 
 }  // namespace
 
@@ -60,16 +50,13 @@ std::unique_ptr<UdpSocket> open_loopback_udp_socket() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     const sockaddr_in any_port = loopback_address(0);
-    const auto port = ::bind(fd, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) == 0
-                          ? bound_port(fd)
-                          : std::nullopt;
-    if (!port) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) != 0) {
         ::close(fd);
         return nullptr;
     }
     const int flags = ::fcntl(fd, F_GETFL, 0);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    return std::make_unique<PosixUdpSocket>(fd, *port);
+    return std::make_unique<PosixUdpSocket>(fd);
 }
 
 }  // namespace quilmora

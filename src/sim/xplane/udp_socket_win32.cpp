@@ -23,7 +23,7 @@ sockaddr_in loopback_address(std::uint16_t port) {
 
 class WinsockUdpSocket final : public UdpSocket {
 public:
-    WinsockUdpSocket(SOCKET socket, std::uint16_t port) : socket_(socket), port_(port) {}
+    explicit WinsockUdpSocket(SOCKET socket) : socket_(socket) {}
     ~WinsockUdpSocket() override { ::closesocket(socket_); }
     WinsockUdpSocket(const WinsockUdpSocket&) = delete;
     WinsockUdpSocket& operator=(const WinsockUdpSocket&) = delete;
@@ -47,11 +47,8 @@ public:
         return std::nullopt;
     }
 
-    std::uint16_t local_port() const override { return port_; }
-
 private:
     SOCKET socket_;
-    std::uint16_t port_;
 };
 
 bool winsock_started() {
@@ -62,17 +59,9 @@ bool winsock_started() {
     return started;
 }
 
-std::optional<std::uint16_t> bind_to_any_loopback_port(SOCKET socket) {
+bool bind_to_any_loopback_port(SOCKET socket) {
     const sockaddr_in any_port = loopback_address(0);
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) != 0) {
-        return std::nullopt;
-    }
-    sockaddr_in address{};
-    int size = sizeof address;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        return std::nullopt;
-    }
-    return ntohs(address.sin_port);
+    return ::bind(socket, reinterpret_cast<const sockaddr*>(&any_port), sizeof any_port) == 0;
 }
 
 }  // namespace
@@ -81,11 +70,11 @@ std::unique_ptr<UdpSocket> open_loopback_udp_socket() {
     if (!winsock_started()) return nullptr;
     const SOCKET socket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (socket == INVALID_SOCKET) return nullptr;
-    const auto port = bind_to_any_loopback_port(socket);
+    const bool bound = bind_to_any_loopback_port(socket);
     // Winsock has no per-call non-blocking flag, so a socket that stays blocking would stall
     // the worker: refuse it instead.
     u_long non_blocking = 1;
-    if (!port || ::ioctlsocket(socket, FIONBIO, &non_blocking) != 0) {
+    if (!bound || ::ioctlsocket(socket, FIONBIO, &non_blocking) != 0) {
         ::closesocket(socket);
         return nullptr;
     }
@@ -94,7 +83,7 @@ std::unique_ptr<UdpSocket> open_loopback_udp_socket() {
     DWORD returned = 0;
     ::WSAIoctl(socket, SIO_UDP_CONNRESET, &report_resets, sizeof report_resets, nullptr, 0,
                &returned, nullptr, nullptr);
-    return std::make_unique<WinsockUdpSocket>(socket, *port);
+    return std::make_unique<WinsockUdpSocket>(socket);
 }
 
 }  // namespace quilmora

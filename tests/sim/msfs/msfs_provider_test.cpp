@@ -232,8 +232,9 @@ TEST(MsfsData, FlagsAreTrueOnlyAboveOneHalfAndNumbersPassUnchanged) {
             EXPECT_EQ(flag, std::optional<bool>(c.flag)) << "value " << c.value;
         }
         for (const auto& number : {state.flaps_position, state.altitude_msl, state.speed_ias}) {
-            ASSERT_TRUE(number.has_value());
-            EXPECT_TRUE(*number == c.value || (std::isnan(c.value) && std::isnan(*number)));
+            EXPECT_TRUE(number &&
+                        (*number == c.value || (std::isnan(c.value) && std::isnan(*number))))
+                << "value " << c.value;
         }
     }
 }

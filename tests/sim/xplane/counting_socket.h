@@ -27,7 +27,6 @@ public:
         if (length) ++log_.received;
         return length;
     }
-    std::uint16_t local_port() const override { return real_->local_port(); }
 
 private:
     std::unique_ptr<UdpSocket> real_;

@@ -103,18 +103,6 @@ std::vector<Datagram> LoopbackPeer::received() {
     return datagrams;
 }
 
-std::vector<Datagram> LoopbackPeer::wait_for(std::size_t count, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::vector<Datagram> datagrams;
-    while (datagrams.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) break;
-        if (auto datagram = receive(left)) datagrams.push_back(std::move(*datagram));
-    }
-    return datagrams;
-}
-
 void LoopbackPeer::send_to(std::uint16_t port, std::span<const std::uint8_t> bytes) const {
     const sockaddr_in to = loopback(port);
     ::sendto(reply_fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),

@@ -31,8 +31,6 @@ public:
 
     // Everything that arrived before this call: a marker sent to ourselves closes the list.
     std::vector<Datagram> received();
-    // Waits up to `timeout` for `count` datagrams; returns those that arrived.
-    std::vector<Datagram> wait_for(std::size_t count, std::chrono::milliseconds timeout);
 
     void send_to(std::uint16_t port, std::span<const std::uint8_t> bytes) const;
 

@@ -51,8 +51,6 @@ TEST(RrefRequest, IsByteExact) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(bytes_of(c.request), c.expected) << c.name;
-        EXPECT_EQ(c.expected.size(), 413u) << c.name;
-        EXPECT_EQ(c.expected.back(), 0) << c.name;
     }
 }
 

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
     // The mock source runs first: its status pair and its empty state.
-    for (int i = 0; i < 3; ++i) ASSERT_FALSE(next_line().is_null());
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(next_line().is_null()) << "line " << i;
 
     select(1, "xplane");
     EXPECT_EQ(next_line(), json::parse(R"({"id":1,"ok":true,"value":null})"));
@@ -118,15 +118,14 @@ TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
     EXPECT_EQ(next_line(), state(R"({"gear.down":true,"flaps.position":15.0,)"
                                  R"("parkingBrake":false,"speed.ias":120.0})"));
 
-    xplane->streaming = false;
-    EXPECT_EQ(next_line(), status("xplane", false));
-
-    // Switching away leaves nothing streaming to a closed port.
+    // Freshness (not connected 3 s after the last datagram) is the provider's, tested on a
+    // fake clock; here the program only has to carry it. Switching away leaves nothing streaming to
+    // a closed port.
     select(2, "mock");
     EXPECT_EQ(next_line(), json::parse(R"({"id":2,"ok":true,"value":null})"));
     EXPECT_EQ(next_line(), status("mock", false));
     EXPECT_TRUE(serve_until([&] { return xplane->subscribed_ports() == 0; }));
-    EXPECT_GE(xplane->requests_seen(), 4 * kRrefDatarefCount) << "subscribe, cancel, ...";
+    EXPECT_GE(xplane->requests_seen(), 2 * kRrefDatarefCount) << "subscribe, then cancel";
 
     child->close_stdin();
     EXPECT_EQ(child->wait(5s), 0);

@@ -1,0 +1,30 @@
+# The interface: npm packages, the Vite build into this build folder, then every output file
+# compressed with Brotli into a generated source of byte arrays.
+find_program(QUILMORA_NPM npm REQUIRED)
+
+set(QUILMORA_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
+set(QUILMORA_UI_OUT ${CMAKE_BINARY_DIR}/ui-dist)
+set(QUILMORA_UI_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
+file(GLOB_RECURSE QUILMORA_UI_SOURCES CONFIGURE_DEPENDS
+  ${QUILMORA_UI_DIR}/src/* ${QUILMORA_UI_DIR}/public/*)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/ui-packages.stamp
+  COMMAND ${CMAKE_COMMAND} -DUI_DIR=${QUILMORA_UI_DIR} -DNPM=${QUILMORA_NPM}
+          -P ${CMAKE_SOURCE_DIR}/cmake/ui_install.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui-packages.stamp
+  DEPENDS ${QUILMORA_UI_DIR}/package.json ${QUILMORA_UI_DIR}/package-lock.json
+          ${CMAKE_SOURCE_DIR}/cmake/ui_install.cmake
+  COMMENT "Installing the UI's npm packages"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${QUILMORA_UI_ASSETS_CPP}
+  COMMAND ${QUILMORA_NPM} run build -- --outDir ${QUILMORA_UI_OUT} --emptyOutDir --logLevel warn
+  COMMAND embed_assets ${QUILMORA_UI_OUT} ${QUILMORA_UI_ASSETS_CPP}
+  DEPENDS ${CMAKE_BINARY_DIR}/ui-packages.stamp embed_assets ${QUILMORA_UI_SOURCES}
+          ${QUILMORA_UI_DIR}/index.html ${QUILMORA_UI_DIR}/vite.config.ts
+          ${QUILMORA_UI_DIR}/svelte.config.js ${QUILMORA_UI_DIR}/tsconfig.json
+  WORKING_DIRECTORY ${QUILMORA_UI_DIR}
+  COMMENT "Building the UI and embedding it"
+  VERBATIM)
+add_library(quilmora_ui_assets STATIC ${QUILMORA_UI_ASSETS_CPP})
+target_link_libraries(quilmora_ui_assets PUBLIC quilmora_assets)

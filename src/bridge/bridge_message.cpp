@@ -1,0 +1,20 @@
+#include "bridge/bridge_message.h"
+
+namespace quilmora {
+
+std::variant<BridgeRequest, std::string> parse_bridge_message(const std::string& json_text) {
+    const auto message = nlohmann::json::parse(json_text, nullptr, false);
+    if (message.is_discarded() || !message.is_object()) {
+        return std::string("a call must be an object {cmd, args}");
+    }
+    const auto command = message.find("cmd");
+    if (command == message.end() || !command->is_string()) {
+        return std::string("\"cmd\" must be a string");
+    }
+    // No arguments at all is the same as an empty object; anything else goes to the table as is.
+    const auto args = message.find("args");
+    const bool absent = args == message.end() || args->is_null();
+    return BridgeRequest{command->get<std::string>(), absent ? nlohmann::json::object() : *args};
+}
+
+}  // namespace quilmora

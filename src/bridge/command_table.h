@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quilmora {
+
+struct CommandReply {
+    bool ok = false;
+    nlohmann::ordered_json value;  // the answer when ok
+    std::string error;             // why it was refused otherwise
+
+    static CommandReply success(nlohmann::ordered_json value = nullptr) {
+        return {true, std::move(value), {}};
+    }
+    static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
+};
+
+using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
+
+// Where a handler runs: quick ones on the caller's thread, ones that block (file writes) on the
+// shell's background queue, so the window never waits for them, and ones that block for long
+// (downloads) on a thread of their own, so that no file write waits behind them either.
+enum class CommandThread { caller, background, long_running };
+
+// The closed set of commands the page may call. Arguments are checked by each handler's guard
+// clauses before it acts; an unknown name reaches no handler.
+class CommandTable {
+public:
+    void add(std::string name, CommandHandler handler,
+             CommandThread thread = CommandThread::caller);
+    CommandThread thread_of(std::string_view name) const;
+    CommandReply call(std::string_view name, const nlohmann::json& args) const;
+    // The same call, made later: it holds its own copy of the handler, so it may run on a thread
+    // that outlives the table.
+    std::function<CommandReply()> bind(std::string_view name, nlohmann::json args) const;
+
+private:
+    struct Entry {
+        CommandHandler handler;
+        CommandThread thread;
+    };
+    std::map<std::string, Entry, std::less<>> handlers_;
+};
+
+// Typed argument readers: empty when the member is missing or of another type.
+std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name);
+std::optional<bool> bool_arg(const nlohmann::json& args, std::string_view name);
+CommandReply bad_argument(std::string_view command, std::string_view name, std::string_view type);
+
+}  // namespace quilmora

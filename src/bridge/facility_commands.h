@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/command_table.h"
+#include "desktop/log_level.h"
+
+namespace quilmora {
+
+// What the page may ask of the desktop around it. The window implements it; tests use a
+// recording fake. Each operation answers an error text when it could not be done.
+class HostFacilities {
+public:
+    virtual ~HostFacilities() = default;
+    virtual void set_always_on_top(bool value) = 0;
+    virtual std::optional<std::string> open_url(const std::string& url) = 0;
+    virtual void log(LogLevel level, const std::string& message, const std::string& location) = 0;
+    virtual std::optional<std::string> write_stored(const std::string& key,
+                                                    const std::string& text) = 0;
+    virtual std::optional<std::string> restart() = 0;
+};
+
+// The facilities the page calls through the bridge, beside the core commands. Storage writes and
+// the restart share the background queue, so a restart happens after every earlier write.
+void add_facility_commands(CommandTable& table, HostFacilities& facilities, std::string version);
+
+}  // namespace quilmora

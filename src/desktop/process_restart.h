@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quilmora {
+
+// Starts this same program again with the given arguments (argv[0] first). Answers the reason
+// when it could not be started; ending this process is the caller's part.
+std::optional<std::string> start_same_program(const std::vector<std::string>& argv);
+
+}  // namespace quilmora

@@ -1,0 +1,64 @@
+#include "shell/window_facilities.h"
+
+#include <spdlog/spdlog.h>
+
+#include "desktop/logger.h"
+#include "desktop/process_restart.h"
+
+namespace quilmora {
+
+WindowFacilities::WindowFacilities(FacilitySettings settings, StoredDocuments& documents,
+                                   std::shared_ptr<Dispatcher> dispatcher)
+    : settings_(std::move(settings)), documents_(documents), dispatcher_(std::move(dispatcher)) {}
+
+void WindowFacilities::attach(GtkWindow* window, PageContent* page) {
+    window_ = window;
+    page_ = page;
+}
+
+void WindowFacilities::set_always_on_top(bool value) {
+    if (window_) gtk_window_set_keep_above(window_, value);
+}
+
+std::optional<std::string> WindowFacilities::open_url(const std::string& url) {
+    // The address travels as one argument to the default handler; no shell ever reads it.
+    GError* error = nullptr;
+    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+    std::string reason = "open_url: " + std::string(error ? error->message : "no handler");
+    g_clear_error(&error);
+    warn(reason + " (" + url + ")");
+    return reason;
+}
+
+void WindowFacilities::log(LogLevel level, const std::string& message,
+                           const std::string& location) {
+    if (settings_.logger) log_page_entry(*settings_.logger, level, message, location);
+}
+
+std::optional<std::string> WindowFacilities::write_stored(const std::string& key,
+                                                          const std::string& text) {
+    if (auto error = documents_.write(key, text)) {
+        warn("storage_write: " + *error);
+        return error;
+    }
+    dispatcher_->post([this, key, text] {
+        if (page_) page_->remember_stored(key, text);
+    });
+    return std::nullopt;
+}
+
+std::optional<std::string> WindowFacilities::restart() {
+    if (auto error = start_same_program(settings_.argv)) {
+        warn("restart: " + *error);
+        return error;
+    }
+    // Earlier storage writes ran before this on the same queue, so nothing is lost by leaving.
+    dispatcher_->post([] { gtk_main_quit(); });
+    return std::nullopt;
+}
+
+void WindowFacilities::warn(const std::string& text) {
+    if (settings_.logger) settings_.logger->warn("{}", text);
+}
+
+}  // namespace quilmora

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bridge/bridge_message.h"
+#include "bridge/core_commands.h"
+#include "bridge/facility_commands.h"
+
+namespace quilmora {
+namespace {
+
+using nlohmann::json;
+
+// Records what reached the desktop, so a refused call can be seen to change nothing.
+class RecordingFacilities final : public HostFacilities {
+public:
+    std::vector<std::string> calls;
+
+    void set_always_on_top(bool value) override {
+        calls.push_back("always_on_top " + std::to_string(value));
+    }
+    std::optional<std::string> open_url(const std::string& url) override {
+        calls.push_back("open " + url);
+        return std::nullopt;
+    }
+    void log(LogLevel, const std::string& message, const std::string& location) override {
+        calls.push_back("log " + message + " @" + location);
+    }
+    std::optional<std::string> write_stored(const std::string& key,
+                                            const std::string& text) override {
+        calls.push_back("write " + key + " " + text);
+        return std::nullopt;
+    }
+    std::optional<std::string> restart() override {
+        calls.push_back("restart");
+        return std::nullopt;
+    }
+};
+
+struct Bridge {
+    std::shared_ptr<SimControl> control = std::make_shared<SimControl>();
+    RecordingFacilities facilities;
+    CommandTable table;
+
+    Bridge() {
+        add_core_commands(table, control, true);
+        add_facility_commands(table, facilities, "0.2.2");
+    }
+};
+
+TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
+    const struct {
+        const char* command;
+        json args;
+        json answer;
+        const char* effect;  // what reaches the desktop; empty for core commands
+    } cases[] = {
+        {"set_sim_source", {{"source", "xplane"}}, nullptr, ""},
+        {"updates_enabled", json::object(), true, ""},
+        {"set_always_on_top", {{"value", false}}, nullptr, "always_on_top 0"},
+        {"app_version", json::object(), "0.2.2", ""},
+        {"log",
+         {{"level", "warn"}, {"message", "[update] x"}, {"location", "update.ts:3"}},
+         nullptr,
+         "log [update] x @update.ts:3"},
+        {"log", {{"level", "error"}, {"message", "m"}}, nullptr, "log m @"},
+        {"open_url",
+         {{"url", "https://example.org/a?b=c"}},
+         nullptr,
+         "open https://example.org/a?b=c"},
+        {"open_url",
+         {{"url", "mailto:pilot@example.org"}},
+         nullptr,
+         "open mailto:pilot@example.org"},
+        {"open_url", {{"url", "tel:+33123456789"}}, nullptr, "open tel:+33123456789"},
+        {"open_url", {{"url", "HTTP://example.org"}}, nullptr, "open HTTP://example.org"},
+        {"restart", json::object(), nullptr, "restart"},
+        {"storage_write",
+         {{"key", "fdc:theme"}, {"text", "{\"theme\":\"day\"}"}},
+         nullptr,
+         "write fdc:theme {\"theme\":\"day\"}"},
+    };
+    for (const auto& c : cases) {
+        Bridge bridge;
+        const auto reply = bridge.table.call(c.command, c.args);
+        EXPECT_TRUE(reply.ok) << c.command << ": " << reply.error;
+        EXPECT_EQ(reply.value, c.answer) << c.command;
+        const std::vector<std::string> expected = std::string(c.effect).empty()
+                                                      ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{c.effect};
+        EXPECT_EQ(bridge.facilities.calls, expected) << c.command;
+    }
+}
+
+TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
+    const struct {
+        const char* name;
+        const char* command;
+        json args;
+    } cases[] = {
+        {"source missing", "set_sim_source", json::object()},
+        {"source a number", "set_sim_source", {{"source", 3}}},
+        {"value missing", "set_always_on_top", json::object()},
+        {"value a string", "set_always_on_top", {{"value", "true"}}},
+        {"value a number", "set_always_on_top", {{"value", 1}}},
+        {"level missing", "log", {{"message", "m"}}},
+        {"level unknown", "log", {{"level", "fatal"}, {"message", "m"}}},
+        {"message missing", "log", {{"level", "info"}}},
+        {"message a number", "log", {{"level", "info"}, {"message", 1}}},
+        {"location a number", "log", {{"level", "info"}, {"message", "m"}, {"location", 7}}},
+        {"url missing", "open_url", json::object()},
+        {"url an object", "open_url", {{"url", json::object()}}},
+        {"url a file", "open_url", {{"url", "file:///etc/passwd"}}},
+        {"url javascript", "open_url", {{"url", "javascript:alert(1)"}}},
+        {"url relative", "open_url", {{"url", "/index.html"}}},
+        {"url scheme only", "open_url", {{"url", "https:"}}},
+        {"url with a space", "open_url", {{"url", "https://a.org/ --x"}}},
+        {"url with a newline", "open_url", {{"url", "https://a.org/\n"}}},
+        {"key missing", "storage_write", {{"text", "{}"}}},
+        {"key unknown", "storage_write", {{"key", "fdc:other"}, {"text", "{}"}}},
+        {"key a path", "storage_write", {{"key", "../settings.json"}, {"text", "{}"}}},
+        {"text missing", "storage_write", {{"key", "fdc:theme"}}},
+        {"text an object", "storage_write", {{"key", "fdc:theme"}, {"text", json::object()}}},
+        {"arguments an array", "set_always_on_top", json::array({true})},
+        {"unknown command", "plugin:updater|check", json::object()},
+        {"near name", "setAlwaysOnTop", {{"value", true}}},
+    };
+    for (const auto& c : cases) {
+        Bridge bridge;
+        bridge.control->select(SimSource::msfs);
+        const auto reply = bridge.table.call(c.command, c.args);
+        EXPECT_FALSE(reply.ok) << c.name;
+        EXPECT_FALSE(reply.error.empty()) << c.name;
+        EXPECT_TRUE(bridge.facilities.calls.empty()) << c.name;
+        EXPECT_EQ(bridge.control->selected(), SimSource::msfs) << c.name;
+    }
+}
+
+TEST(BridgeCommands, BlockingCommandsRunOnTheBackgroundQueue) {
+    Bridge bridge;
+    for (const char* command : {"storage_write", "restart"}) {
+        EXPECT_EQ(bridge.table.thread_of(command), CommandThread::background) << command;
+    }
+    for (const char* command : {"set_sim_source", "updates_enabled", "set_always_on_top",
+                                "app_version", "log", "open_url"}) {
+        EXPECT_EQ(bridge.table.thread_of(command), CommandThread::caller) << command;
+    }
+}
+
+TEST(BridgeMessage, ReadsCallsAndRefusesEverythingElse) {
+    const struct {
+        const char* text;
+        const char* command;  // nullptr when refused
+    } cases[] = {
+        {R"({"cmd":"app_version","args":{}})", "app_version"},
+        {R"({"cmd":"app_version"})", "app_version"},
+        {R"({"cmd":"app_version","args":null})", "app_version"},
+        {R"("app_version")", nullptr},
+        {R"({"args":{}})", nullptr},
+        {R"({"cmd":5})", nullptr},
+        {"null", nullptr},
+        {"{", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_bridge_message(c.text);
+        const auto* request = std::get_if<BridgeRequest>(&parsed);
+        if (!c.command) {
+            EXPECT_EQ(request, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(request, nullptr) << c.text;
+        EXPECT_EQ(request->command, c.command);
+        EXPECT_TRUE(request->args.is_object()) << c.text;
+    }
+}
+
+TEST(BridgeMessage, ArgumentsThatAreNoObjectReachTheTableAndAreRefused) {
+    Bridge bridge;
+    const auto request = std::get<BridgeRequest>(
+        parse_bridge_message(R"({"cmd":"set_sim_source","args":"xplane"})"));
+    EXPECT_FALSE(bridge.table.call(request.command, request.args).ok);
+}
+
+TEST(BridgeCommands, AHandlerThatThrowsIsStillAnswered) {
+    CommandTable table;
+    table.add("storage_write",
+              [](const json&) -> CommandReply { throw std::runtime_error("disk gone"); });
+    const auto reply = table.call("storage_write", json::object());
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "storage_write failed: disk gone");
+}
+
+}  // namespace
+}  // namespace quilmora
