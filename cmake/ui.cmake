@@ -1,10 +1,26 @@
 # The interface: npm packages, the Vite build into this build folder, then every output file
-# compressed with Brotli into a generated source of byte arrays.
-find_program(QUILMORA_NPM npm REQUIRED)
+# compressed with Brotli into a generated source of byte arrays. A second build of the same
+# tree (the sanitizer build) may embed the interface another build folder already built.
+set(QUILMORA_UI_BUILT "" CACHE PATH "An interface already built by Vite, embedded as it is")
 
 set(QUILMORA_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(QUILMORA_UI_OUT ${CMAKE_BINARY_DIR}/ui-dist)
 set(QUILMORA_UI_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
+
+if(QUILMORA_UI_BUILT)
+  file(GLOB_RECURSE QUILMORA_UI_BUILT_FILES CONFIGURE_DEPENDS ${QUILMORA_UI_BUILT}/*)
+  add_custom_command(
+    OUTPUT ${QUILMORA_UI_ASSETS_CPP}
+    COMMAND embed_assets ${QUILMORA_UI_BUILT} ${QUILMORA_UI_ASSETS_CPP}
+    DEPENDS embed_assets ${QUILMORA_UI_BUILT_FILES}
+    COMMENT "Embedding the built UI"
+    VERBATIM)
+  add_library(quilmora_ui_assets STATIC ${QUILMORA_UI_ASSETS_CPP})
+  target_link_libraries(quilmora_ui_assets PUBLIC quilmora_assets)
+  return()
+endif()
+
+find_program(QUILMORA_NPM npm REQUIRED)
 file(GLOB_RECURSE QUILMORA_UI_SOURCES CONFIGURE_DEPENDS
   ${QUILMORA_UI_DIR}/src/* ${QUILMORA_UI_DIR}/public/*)
 add_custom_command(
