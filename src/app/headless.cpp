@@ -1,5 +1,9 @@
 #include "app/headless.h"
 
+#include <variant>
+
+#include "storage/json_input.h"
+
 namespace quilmora {
 
 void JsonLineWriter::publish(std::string_view event, const nlohmann::ordered_json& payload) {
@@ -32,8 +36,13 @@ nlohmann::ordered_json reply_line(const nlohmann::json& id, const CommandReply& 
 }  // namespace
 
 nlohmann::ordered_json answer_command_line(const CommandTable& table, const std::string& line) {
-    const auto request = nlohmann::json::parse(line, nullptr, false);
-    if (request.is_discarded() || !request.is_object()) {
+    auto parsed = parse_outside_json(line);
+    if (const auto* refused = std::get_if<std::string>(&parsed)) {
+        return reply_line(
+            nullptr, CommandReply::failure("a command line must be a JSON object: " + *refused));
+    }
+    const auto& request = std::get<nlohmann::json>(parsed);
+    if (!request.is_object()) {
         return reply_line(nullptr, CommandReply::failure("a command line must be a JSON object"));
     }
     const nlohmann::json id = request.value("id", nlohmann::json());

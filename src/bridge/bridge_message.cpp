@@ -1,10 +1,16 @@
 #include "bridge/bridge_message.h"
 
+#include "storage/json_input.h"
+
 namespace quilmora {
 
 std::variant<BridgeRequest, std::string> parse_bridge_message(const std::string& json_text) {
-    const auto message = nlohmann::json::parse(json_text, nullptr, false);
-    if (message.is_discarded() || !message.is_object()) {
+    auto parsed = parse_outside_json(json_text);
+    if (const auto* refused = std::get_if<std::string>(&parsed)) {
+        return "a call is refused: " + *refused;
+    }
+    const auto& message = std::get<nlohmann::json>(parsed);
+    if (!message.is_object()) {
         return std::string("a call must be an object {cmd, args}");
     }
     const auto command = message.find("cmd");

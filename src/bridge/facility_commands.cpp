@@ -73,6 +73,22 @@ void add_process_commands(CommandTable& table, HostFacilities& facilities) {
         },
         CommandThread::background);
     table.add(
+        "storage_set_aside",
+        [&facilities](const nlohmann::json& args) {
+            const auto key = string_arg(args, "key");
+            if (!key) return bad_argument("storage_set_aside", "key", "string");
+            if (!stored_file_name(*key)) {
+                return CommandReply::failure("storage_set_aside: unknown key \"" + *key + "\"");
+            }
+            const auto text = string_arg(args, "text");
+            if (!text) return bad_argument("storage_set_aside", "text", "string");
+            auto kept = facilities.set_aside_stored(*key, *text);
+            if (auto* error = std::get_if<std::string>(&kept)) return CommandReply::failure(*error);
+            return CommandReply::success(
+                {{"copy", std::get<std::filesystem::path>(kept).string()}});
+        },
+        CommandThread::background);
+    table.add(
         "restart", [&facilities](const nlohmann::json&) { return done_or(facilities.restart()); },
         CommandThread::background);
 }

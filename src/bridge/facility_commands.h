@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "bridge/command_table.h"
 #include "desktop/log_level.h"
@@ -19,6 +21,9 @@ public:
     virtual void log(LogLevel level, const std::string& message, const std::string& location) = 0;
     virtual std::optional<std::string> write_stored(const std::string& key,
                                                     const std::string& text) = 0;
+    // Keeps a damaged part of a stored document beside it: the copy's path, or why not.
+    virtual std::variant<std::filesystem::path, std::string> set_aside_stored(
+        const std::string& key, const std::string& text) = 0;
     virtual std::optional<std::string> restart() = 0;
 };
 

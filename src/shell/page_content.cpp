@@ -16,14 +16,13 @@ void add_document_start_script(WebKitUserContentManager* scripts, const std::str
 
 }  // namespace
 
-PageContent::PageContent(WebKitUserContentManager* scripts,
-                         std::map<std::string, std::string> stored)
+PageContent::PageContent(WebKitUserContentManager* scripts, LoadedDocuments stored)
     : scripts_(scripts), stored_(std::move(stored)) {
     install();
 }
 
 void PageContent::remember_stored(const std::string& key, const std::string& text) {
-    stored_[key] = text;
+    stored_.texts[key] = text;
     install();
 }
 

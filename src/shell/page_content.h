@@ -2,16 +2,18 @@
 
 #include <webkit2/webkit2.h>
 
-#include <map>
 #include <string>
+
+#include "storage/stored_documents.h"
 
 namespace quilmora {
 
-// The user scripts that run before the page's own: link interception and the stored documents.
-// Rebuilt after each stored write, so a reload sees the latest texts. Main thread only.
+// The user scripts that run before the page's own: link interception, the stored documents and
+// what was set aside at start. Rebuilt after each stored write, so a reload sees the latest
+// texts. Main thread only.
 class PageContent {
 public:
-    PageContent(WebKitUserContentManager* scripts, std::map<std::string, std::string> stored);
+    PageContent(WebKitUserContentManager* scripts, LoadedDocuments stored);
 
     void remember_stored(const std::string& key, const std::string& text);
 
@@ -19,7 +21,7 @@ private:
     void install();
 
     WebKitUserContentManager* scripts_;
-    std::map<std::string, std::string> stored_;
+    LoadedDocuments stored_;
 };
 
 }  // namespace quilmora

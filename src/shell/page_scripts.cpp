@@ -37,10 +37,16 @@ std::string_view link_interception_script() {
     return kLinkInterception;
 }
 
-std::string stored_documents_script(const std::map<std::string, std::string>& documents) {
+std::string stored_documents_script(const LoadedDocuments& documents) {
     nlohmann::ordered_json texts = nlohmann::ordered_json::object();
-    for (const auto& [key, text] : documents) texts[key] = text;
-    return "window.__quilmoraStored = " + dump(texts) + ";";
+    for (const auto& [key, text] : documents.texts) texts[key] = text;
+    nlohmann::ordered_json set_aside = nlohmann::ordered_json::array();
+    for (const auto& copy : documents.set_aside) {
+        set_aside.push_back(
+            {{"key", copy.key}, {"copy", copy.copy.string()}, {"reason", copy.reason}});
+    }
+    return "window.__quilmoraStored = " + dump(texts) +
+           ";\nwindow.__quilmoraSetAside = " + dump(set_aside) + ";";
 }
 
 std::string emit_event_script(std::string_view event, const nlohmann::ordered_json& payload) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/stored_documents.h"
+
 namespace quilmora {
 
 // Runs at document start: a primary click that the page left alone, without Meta or Alt, on a
@@ -13,7 +15,7 @@ namespace quilmora {
 std::string_view link_interception_script();
 
 // Runs at document start so that the page reads its stored documents synchronously.
-std::string stored_documents_script(const std::map<std::string, std::string>& documents);
+std::string stored_documents_script(const LoadedDocuments& documents);
 
 // Delivers one event to the page's listeners; a page without listeners drops it.
 std::string emit_event_script(std::string_view event, const nlohmann::ordered_json& payload);

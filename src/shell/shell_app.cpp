@@ -89,6 +89,18 @@ void ShellApp::set_setup(SetupStep step) {
     setup_ = std::move(step);
 }
 
+// The page shows what was set aside; the log keeps it too.
+LoadedDocuments ShellApp::load_documents() {
+    auto loaded = documents_.load_all();
+    for (const auto& copy : loaded.set_aside) {
+        if (logger_) {
+            logger_->warn("stored document {} was damaged ({}) and was kept as {}", copy.key,
+                          copy.reason, copy.copy.string());
+        }
+    }
+    return loaded;
+}
+
 std::optional<std::string> ShellApp::run(const ShellContext& context) {
     g_set_prgname(identity_.identifier.c_str());
     g_set_application_name(identity_.product.c_str());
@@ -107,7 +119,7 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     save_downloads_in_downloads_folder(web);
 
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-    page_ = std::make_unique<PageContent>(scripts, documents_.load_all());
+    page_ = std::make_unique<PageContent>(scripts, load_documents());
     bridge_ = std::make_unique<PageBridge>(scripts, commands_, dispatcher_, queue_);
 
     WebKitWebView* view = platform::create_web_view(web, scripts, automation_);

@@ -62,6 +62,8 @@ public:
     std::optional<std::string> run(const ShellContext& context);
 
 private:
+    LoadedDocuments load_documents();
+
     AppIdentity identity_;
     bool automation_;
     std::vector<std::string> argv_;

@@ -47,6 +47,18 @@ std::optional<std::string> WindowFacilities::write_stored(const std::string& key
     return std::nullopt;
 }
 
+std::variant<std::filesystem::path, std::string> WindowFacilities::set_aside_stored(
+    const std::string& key, const std::string& text) {
+    auto kept = documents_.set_aside(key, text);
+    if (const auto* error = std::get_if<std::string>(&kept)) {
+        warn("storage_set_aside: " + *error);
+    } else if (settings_.logger) {
+        settings_.logger->warn("a damaged part of {} was kept as {}", key,
+                               std::get<std::filesystem::path>(kept).string());
+    }
+    return kept;
+}
+
 std::optional<std::string> WindowFacilities::restart() {
     if (auto error = start_same_program(settings_.argv)) {
         warn("restart: " + *error);

@@ -38,6 +38,8 @@ public:
     void log(LogLevel level, const std::string& message, const std::string& location) override;
     std::optional<std::string> write_stored(const std::string& key,
                                             const std::string& text) override;
+    std::variant<std::filesystem::path, std::string> set_aside_stored(
+        const std::string& key, const std::string& text) override;
     std::optional<std::string> restart() override;
 
 private:

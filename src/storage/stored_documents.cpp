@@ -1,11 +1,10 @@
 #include "storage/stored_documents.h"
 
-#include <array>
+#include <algorithm>
+#include <charconv>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
-#include <utility>
 
 #include "storage/atomic_write.h"
 
@@ -13,11 +12,9 @@ namespace quilmora {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kStoredFiles{{
-    {"fdc:checklist", "checklist.json"},
-    {"fdc:settings", "settings.json"},
-    {"fdc:theme", "theme.json"},
-}};
+constexpr std::string_view kCopyMark = ".bad-";
+// A damaged part is a profile or a member, never the size of a library.
+constexpr std::size_t kMaxSetAsideBytes = 16u << 20;
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -27,47 +24,96 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-bool is_json(std::string_view text) {
-    return nlohmann::json::accept(text.begin(), text.end());
+// The numbers N of the "<file>.bad-N" copies in the folder.
+std::vector<int> copy_numbers(const std::filesystem::path& folder, std::string_view file) {
+    const std::string prefix = std::string(file) + std::string(kCopyMark);
+    std::vector<int> numbers;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(prefix)) continue;
+        int number = 0;
+        const char* first = name.data() + prefix.size();
+        const char* last = name.data() + name.size();
+        const auto [end, problem] = std::from_chars(first, last, number);
+        if (problem == std::errc() && end == last && number > 0) numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 }  // namespace
 
-std::optional<std::string_view> stored_file_name(std::string_view key) {
-    for (const auto& [known_key, file] : kStoredFiles) {
-        if (key == known_key) return file;
-    }
-    return std::nullopt;
+std::filesystem::path StoredDocuments::next_copy_path(std::string_view file) const {
+    const auto numbers = copy_numbers(folder_, file);
+    const int next = numbers.empty() ? 1 : numbers.back() + 1;
+    return folder_ / (std::string(file) + std::string(kCopyMark) + std::to_string(next));
 }
 
-std::map<std::string, std::string> StoredDocuments::load_all() const {
-    std::map<std::string, std::string> documents;
-    for (const auto& [key, file] : kStoredFiles) {
+void StoredDocuments::drop_old_copies(std::string_view file) const {
+    const auto numbers = copy_numbers(folder_, file);
+    const auto surplus = static_cast<std::ptrdiff_t>(numbers.size()) - kSetAsideCopiesKept;
+    for (std::ptrdiff_t i = 0; i < surplus; ++i) {
+        std::error_code ignored;
+        std::filesystem::remove(
+            folder_ / (std::string(file) + std::string(kCopyMark) + std::to_string(numbers[i])),
+            ignored);
+    }
+}
+
+LoadedDocuments StoredDocuments::load_all() {
+    std::lock_guard lock(mutex_);
+    LoadedDocuments loaded;
+    for (const auto key : stored_document_keys()) {
+        const auto file = *stored_file_name(key);
         const auto path = folder_ / file;
         const auto text = read_file(path);
         if (!text) continue;
-        if (is_json(*text)) {
-            documents.emplace(key, *text);
+        const auto problem = document_problem(key, *text);
+        if (!problem) {
+            loaded.texts.emplace(key, *text);
             continue;
         }
-        std::error_code ignored;
-        std::filesystem::rename(path, path.string() + ".bad", ignored);
+        const auto copy = next_copy_path(file);
+        std::error_code error;
+        std::filesystem::rename(path, copy, error);
+        // Unmovable: left where it is and not handed to the page, which starts with defaults
+        // but cannot write over it either while the folder refuses changes.
+        if (error) continue;
+        drop_old_copies(file);
+        loaded.set_aside.push_back({std::string(key), copy, *problem});
     }
-    return documents;
+    return loaded;
 }
 
 std::optional<std::string> StoredDocuments::write(std::string_view key, std::string_view text) {
-    const auto file = stored_file_name(key);
-    if (!file) return "unknown stored document \"" + std::string(key) + "\"";
-    // A text that could not be read back would only be moved aside at the next start.
-    if (!is_json(text)) return "stored document \"" + std::string(key) + "\" is not JSON";
-
-    std::lock_guard lock(write_mutex_);
+    if (!stored_file_name(key)) return "unknown stored document \"" + std::string(key) + "\"";
+    // A text that would be set aside at the next start is refused now, while the page can say so.
+    if (auto problem = document_problem(key, text)) {
+        return "stored document \"" + std::string(key) + "\" refused: " + *problem;
+    }
+    std::lock_guard lock(mutex_);
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) return "cannot create " + folder_.string() + ": " + error.message();
+    return write_file_atomically(folder_ / *stored_file_name(key), text);
+}
 
-    return write_file_atomically(folder_ / *file, text);
+std::variant<std::filesystem::path, std::string> StoredDocuments::set_aside(std::string_view key,
+                                                                            std::string_view text) {
+    const auto file = stored_file_name(key);
+    if (!file) return "unknown stored document \"" + std::string(key) + "\"";
+    if (text.size() > kMaxSetAsideBytes) {
+        return "a damaged part is kept up to " + std::to_string(kMaxSetAsideBytes) + " bytes";
+    }
+    std::lock_guard lock(mutex_);
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) return "cannot create " + folder_.string() + ": " + error.message();
+    const auto copy = next_copy_path(*file);
+    if (auto failed = write_file_atomically(copy, text)) return *failed;
+    drop_old_copies(*file);
+    return copy;
 }
 
 }  // namespace quilmora

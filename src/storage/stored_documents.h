@@ -6,11 +6,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
+
+#include "storage/document_kinds.h"
 
 namespace quilmora {
 
-// The file that holds a stored document, from a fixed list; page input never names a file.
-std::optional<std::string_view> stored_file_name(std::string_view key);
+// A document, or a damaged part of one, kept beside it instead of being written over.
+struct SetAsideCopy {
+    std::string key;
+    std::filesystem::path copy;
+    std::string reason;
+};
+
+struct LoadedDocuments {
+    std::map<std::string, std::string> texts;  // by key: every document that is whole
+    std::vector<SetAsideCopy> set_aside;       // what was damaged and moved aside
+};
+
+// Damaged copies kept per document; older ones go.
+inline constexpr int kSetAsideCopiesKept = 10;
 
 // The page's stored documents, one JSON file per known key in the per-user data folder. The
 // core owns the medium so that a write is on disk before it is acknowledged.
@@ -18,19 +34,28 @@ class StoredDocuments {
 public:
     explicit StoredDocuments(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    // Every known document that holds valid JSON. A damaged file counts as absent and is moved
-    // aside to "<name>.bad" so that nothing the pilot had is deleted.
-    std::map<std::string, std::string> load_all() const;
+    // Every known document that is whole. A damaged one (not JSON, or not of its kind) counts as
+    // absent and is moved aside to a numbered "<name>.bad-N", so nothing the pilot had is
+    // written over; the caller tells the pilot.
+    LoadedDocuments load_all();
 
-    // Replaces the document atomically: temporary file, flush, rename over, flush the folder.
-    // Answers the reason when the text is refused or the disk said no; the old file then stays.
+    // Replaces the document atomically. Answers the reason when the text is not a document of
+    // the key's kind or the disk said no; the old file then stays.
     std::optional<std::string> write(std::string_view key, std::string_view text);
+
+    // Keeps a damaged part of a document that the page found (a profile it cannot read) as the
+    // next numbered copy beside the document. Answers the copy's path, or why it could not.
+    std::variant<std::filesystem::path, std::string> set_aside(std::string_view key,
+                                                               std::string_view text);
 
     const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    std::filesystem::path next_copy_path(std::string_view file) const;
+    void drop_old_copies(std::string_view file) const;
+
     std::filesystem::path folder_;
-    std::mutex write_mutex_;
+    std::mutex mutex_;
 };
 
 }  // namespace quilmora

@@ -38,13 +38,32 @@ TEST(HeadlessCommands, AnswersEveryLine) {
         {R"({"id":4,"command":"reboot"})",
          R"({"id":4,"ok":false,"error":"unknown command \"reboot\""})"},
         {R"({"id":5})", R"({"id":5,"ok":false,"error":"\"command\" must be a string"})"},
-        {"not json", R"({"id":null,"ok":false,"error":"a command line must be a JSON object"})"},
+        {"not json",
+         R"({"id":null,"ok":false,"error":"a command line must be a JSON object: it is not JSON"})"},
         {"[1,2]", R"({"id":null,"ok":false,"error":"a command line must be a JSON object"})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(answer_command_line(table, c.line).dump(), c.answer) << c.line;
     }
     EXPECT_EQ(control->selected(), SimSource::xplane);
+}
+
+// Lines that once crashed the program or ran a command the line did not fully say.
+TEST(HeadlessCommands, RefusesLinesWithANulOrDeepNesting) {
+    auto control = std::make_shared<SimControl>();
+    CommandTable table;
+    add_core_commands(table, control, false);
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string with_nul =
+        std::string(R"({"id":1,"command":"set_sim_source","args":{"source":"xplane"}})") + '\0' +
+        "trailing";
+    EXPECT_EQ(answer_command_line(table, deep).dump(),
+              R"({"id":null,"ok":false,"error":"a command line must be a JSON object: )"
+              R"(it nests deeper than 128 levels"})");
+    EXPECT_EQ(answer_command_line(table, with_nul).dump(),
+              R"({"id":null,"ok":false,"error":"a command line must be a JSON object: )"
+              R"(it holds a NUL byte"})");
+    EXPECT_EQ(control->selected(), SimSource::mock);
 }
 
 std::string binary() {

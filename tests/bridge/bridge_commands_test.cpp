@@ -33,6 +33,11 @@ public:
         calls.push_back("write " + key + " " + text);
         return std::nullopt;
     }
+    std::variant<std::filesystem::path, std::string> set_aside_stored(
+        const std::string& key, const std::string& text) override {
+        calls.push_back("set aside " + key + " " + text);
+        return std::filesystem::path("/data/checklist.json.bad-1");
+    }
     std::optional<std::string> restart() override {
         calls.push_back("restart");
         return std::nullopt;
@@ -81,6 +86,10 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
          {{"key", "fdc:theme"}, {"text", "{\"theme\":\"day\"}"}},
          nullptr,
          "write fdc:theme {\"theme\":\"day\"}"},
+        {"storage_set_aside",
+         {{"key", "fdc:checklist"}, {"text", "{\"label\":5}"}},
+         {{"copy", "/data/checklist.json.bad-1"}},
+         "set aside fdc:checklist {\"label\":5}"},
     };
     for (const auto& c : cases) {
         Bridge bridge;
@@ -123,6 +132,8 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
         {"key a path", "storage_write", {{"key", "../settings.json"}, {"text", "{}"}}},
         {"text missing", "storage_write", {{"key", "fdc:theme"}}},
         {"text an object", "storage_write", {{"key", "fdc:theme"}, {"text", json::object()}}},
+        {"set-aside key unknown", "storage_set_aside", {{"key", "notes"}, {"text", "{}"}}},
+        {"set-aside text missing", "storage_set_aside", {{"key", "fdc:checklist"}}},
         {"arguments an array", "set_always_on_top", json::array({true})},
         {"unknown command", "plugin:updater|check", json::object()},
         {"near name", "setAlwaysOnTop", {{"value", true}}},
@@ -173,6 +184,17 @@ TEST(BridgeMessage, ReadsCallsAndRefusesEverythingElse) {
         ASSERT_NE(request, nullptr) << c.text;
         EXPECT_EQ(request->command, c.command);
         EXPECT_TRUE(request->args.is_object()) << c.text;
+    }
+}
+
+TEST(BridgeMessage, RefusesDeepNestingAndNulBytesWithAReason) {
+    const std::string deep =
+        R"({"cmd":"log","args":)" + std::string(50'000, '[') + std::string(50'000, ']') + "}";
+    const std::string with_nul = std::string(R"({"cmd":"app_version"})") + '\0' + "x";
+    for (const auto& text : {deep, with_nul}) {
+        const auto parsed = parse_bridge_message(text);
+        const auto* refusal = std::get_if<std::string>(&parsed);
+        EXPECT_TRUE(refusal && refusal->starts_with("a call is refused: it ")) << text.size();
     }
 }
 

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include "bridge/background_queue.h"
 
@@ -51,7 +54,7 @@ TEST_F(StoredDocumentsTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryBehind)
     ASSERT_EQ(documents.write("fdc:settings", R"({"locale":"en"})"), std::nullopt);
     EXPECT_EQ(read("settings.json"), R"({"locale":"en"})");
     EXPECT_EQ(files(), std::vector<std::string>{"settings.json"});
-    EXPECT_EQ(documents.load_all(),
+    EXPECT_EQ(documents.load_all().texts,
               (std::map<std::string, std::string>{{"fdc:settings", R"({"locale":"en"})"}}));
 }
 
@@ -60,10 +63,20 @@ TEST_F(StoredDocumentsTest, RefusedWritesKeepTheOldDocument) {
     ASSERT_EQ(documents.write("fdc:theme", R"({"theme":"day"})"), std::nullopt);
     const struct {
         const char* key;
-        const char* text;
+        std::string text;
     } refused[] = {
-        {"fdc:theme", "{\"theme\":"},  // not JSON: would only be set aside at the next start
-        {"fdc:other", "{}"},          {"theme.json", "{}"}, {"../fdc:theme", "{}"}, {"", "{}"},
+        // Texts that would only be set aside at the next start.
+        {"fdc:theme", "{\"theme\":"},
+        {"fdc:theme", "[]"},
+        {"fdc:theme", "{\"theme\":5}"},
+        {"fdc:settings", "{\"volume\":\"loud\"}"},
+        {"fdc:checklist", "{\"customAircraft\":{}}"},
+        {"fdc:theme", std::string("{\"theme\":\"day\"}\0garbage", 23)},
+        // Keys that name no document.
+        {"fdc:other", "{}"},
+        {"theme.json", "{}"},
+        {"../fdc:theme", "{}"},
+        {"", "{}"},
     };
     for (const auto& c : refused) {
         EXPECT_TRUE(documents.write(c.key, c.text).has_value()) << c.key << " " << c.text;
@@ -101,21 +114,74 @@ TEST_F(StoredDocumentsTest, LatestWriteWinsThroughTheQueue) {
 }
 
 TEST_F(StoredDocumentsTest, DamagedFilesCountAsAbsentAndAreKeptAside) {
-    put("checklist.json", R"({"selectedAircraftId":"c172"})");
+    put("checklist.json", R"({"selectedAircraftId":"c172","futureMember":[1]})");
     put("settings.json", R"({"locale":"fr")");
-    put("theme.json", "");
+    put("theme.json", R"(["night"])");
     put("notes.json", "{}");  // not a known document: never read
     StoredDocuments documents(folder_);
-    EXPECT_EQ(documents.load_all(), (std::map<std::string, std::string>{
-                                        {"fdc:checklist", R"({"selectedAircraftId":"c172"})"}}));
+    const auto loaded = documents.load_all();
+    EXPECT_EQ(loaded.texts,
+              (std::map<std::string, std::string>{
+                  {"fdc:checklist", R"({"selectedAircraftId":"c172","futureMember":[1]})"}}));
     EXPECT_EQ(files(), (std::vector<std::string>{"checklist.json", "notes.json",
-                                                 "settings.json.bad", "theme.json.bad"}));
-    EXPECT_EQ(read("settings.json.bad"), R"({"locale":"fr")");
+                                                 "settings.json.bad-1", "theme.json.bad-1"}));
+    EXPECT_EQ(read("settings.json.bad-1"), R"({"locale":"fr")");
+    ASSERT_EQ(loaded.set_aside.size(), 2u);
+    EXPECT_EQ(loaded.set_aside[1].key, "fdc:theme");
+    EXPECT_EQ(loaded.set_aside[1].copy, folder_ / "theme.json.bad-1");
+    EXPECT_EQ(loaded.set_aside[1].reason, "it is not a JSON object");
+}
+
+// Shapes the page would read as defaults and then write over: each is kept aside first.
+TEST_F(StoredDocumentsTest, DocumentsOfTheWrongShapeAreKeptAside) {
+    const struct {
+        const char* file;
+        std::string text;
+    } damaged[] = {
+        {"checklist.json", R"([{"selectedAircraftId":"c172"}])"},
+        {"checklist.json", R"({"customAircraft":{"id":"c172"}})"},
+        {"checklist.json", R"({"hiddenDefaults":"c172"})"},
+        {"settings.json", R"({"soundEnabled":"yes"})"},
+        {"settings.json", std::string("{\"locale\":\"fr\"}\0\0\0", 18)},
+        {"theme.json", R"("night")"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(folder_);
+        put(c.file, c.text);
+        StoredDocuments documents(folder_);
+        EXPECT_TRUE(documents.load_all().texts.empty());
+        EXPECT_EQ(read(std::string(c.file) + ".bad-1"), c.text);
+    }
+}
+
+TEST_F(StoredDocumentsTest, EveryDamageGetsItsOwnCopyAndOnlyTheLastTenAreKept) {
+    StoredDocuments documents(folder_);
+    for (int i = 1; i <= 12; ++i) {
+        put("theme.json", "damage " + std::to_string(i));
+        EXPECT_EQ(documents.load_all().set_aside.at(0).copy,
+                  folder_ / ("theme.json.bad-" + std::to_string(i)));
+    }
+    const auto kept = documents.set_aside("fdc:theme", R"({"theme":5})");
+    ASSERT_TRUE(std::holds_alternative<fs::path>(kept));
+    EXPECT_EQ(std::get<fs::path>(kept), folder_ / "theme.json.bad-13");
+    EXPECT_EQ(read("theme.json.bad-13"), R"({"theme":5})");
+    std::vector<std::string> expected;
+    for (int i = 4; i <= 13; ++i) expected.push_back("theme.json.bad-" + std::to_string(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(read("theme.json.bad-4"), "damage 4");
+}
+
+TEST_F(StoredDocumentsTest, SetAsideRefusesUnknownKeys) {
+    StoredDocuments documents(folder_);
+    EXPECT_TRUE(std::holds_alternative<std::string>(documents.set_aside("../x", "{}")));
+    EXPECT_FALSE(fs::exists(folder_));
 }
 
 TEST_F(StoredDocumentsTest, MissingFolderMeansNothingStoredAndIsCreatedOnWrite) {
     StoredDocuments documents(folder_ / "deeper");
-    EXPECT_TRUE(documents.load_all().empty());
+    EXPECT_TRUE(documents.load_all().texts.empty());
     EXPECT_EQ(documents.write("fdc:theme", R"({"theme":"night"})"), std::nullopt);
     EXPECT_TRUE(fs::exists(folder_ / "deeper" / "theme.json"));
 }
