@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 namespace quilmora {
@@ -35,10 +36,26 @@ constexpr Variable kVariables[] = {
     {"seatbelt.sign", &AircraftState::seatbelt_sign},
 };
 
-template <typename T>
+enum class NaN { differs, matches };
+
+template <NaN nan, typename T>
 bool same_value(const std::optional<T>& a, const std::optional<T>& b) {
     if (a.has_value() != b.has_value()) return false;
-    return !a.has_value() || *a == *b;
+    if (!a.has_value() || *a == *b) return true;
+    if constexpr (nan == NaN::matches && std::is_floating_point_v<T>) {
+        return std::isnan(*a) && std::isnan(*b);
+    }
+    return false;
+}
+
+template <NaN nan>
+bool same_state(const AircraftState& a, const AircraftState& b) {
+    for (const auto& variable : kVariables) {
+        const bool same = std::visit(
+            [&](auto field) { return same_value<nan>(a.*field, b.*field); }, variable.field);
+        if (!same) return false;
+    }
+    return true;
 }
 
 nlohmann::ordered_json number_json(double value) {
@@ -49,12 +66,11 @@ nlohmann::ordered_json number_json(double value) {
 }  // namespace
 
 bool operator==(const AircraftState& a, const AircraftState& b) {
-    for (const auto& variable : kVariables) {
-        const bool same =
-            std::visit([&](auto field) { return same_value(a.*field, b.*field); }, variable.field);
-        if (!same) return false;
-    }
-    return true;
+    return same_state<NaN::differs>(a, b);
+}
+
+bool publishes_the_same(const AircraftState& a, const AircraftState& b) {
+    return same_state<NaN::matches>(a, b);
 }
 
 nlohmann::ordered_json to_json(const AircraftState& state) {

@@ -30,6 +30,10 @@ struct AircraftState {
 // Absent equals only absent; numbers compare numerically, so NaN equals nothing, itself included.
 bool operator==(const AircraftState& a, const AircraftState& b);
 
+// Whether publishing `b` after `a` would tell the page nothing new: as ==, except that a NaN
+// matches a NaN, so a source stuck on NaN does not republish the same state on every pass.
+bool publishes_the_same(const AircraftState& a, const AircraftState& b);
+
 nlohmann::ordered_json to_json(const AircraftState& state);
 
 }  // namespace quilmora

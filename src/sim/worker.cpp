@@ -22,7 +22,7 @@ void SimWorker::pass() {
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
         }
-        if (reading.state && (!last_state_ || !(*last_state_ == *reading.state))) {
+        if (reading.state && (!last_state_ || !publishes_the_same(*last_state_, *reading.state))) {
             publish(kAircraftStateEvent, to_json(*reading.state));
             last_state_ = std::move(reading.state);
         }

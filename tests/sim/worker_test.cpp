@@ -166,16 +166,21 @@ TEST_F(WorkerTest, OnlyTheLastOfTwoSelectionsWithinAPassRuns) {
     EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"msfs","connected":false})"));
 }
 
-TEST_F(WorkerTest, StateHoldingNaNIsPublishedOnEveryPass) {
+// A source stuck on NaN once flooded the page with the same state ten times a second.
+TEST_F(WorkerTest, StateHoldingNaNIsPublishedOnceUntilSomethingChanges) {
     AircraftState nan;
     nan.speed_ias = std::numeric_limits<double>::quiet_NaN();
-    scripts[SimSource::xplane] = {SimReading{nan, true}};
+    AircraftState nan_then_number = nan;
+    nan_then_number.speed_ias = 120.0;
+    scripts[SimSource::xplane] = {SimReading{nan, true}, SimReading{nan, true},
+                                  SimReading{nan, true}, SimReading{nan_then_number, true},
+                                  SimReading{nan, true}};
     control->select(SimSource::xplane);
-    passes(3);
+    passes(5);
     EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"xplane","connected":false})",
                                           R"(sim-status {"source":"xplane","connected":true})",
                                           R"(aircraft-state {"speed.ias":null})",
-                                          R"(aircraft-state {"speed.ias":null})",
+                                          R"(aircraft-state {"speed.ias":120.0})",
                                           R"(aircraft-state {"speed.ias":null})"));
 }
 
