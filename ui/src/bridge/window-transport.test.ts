@@ -1,4 +1,4 @@
-import { afterEach, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { createWindowBridge, createWindowTexts, inWindow } from "./window-transport";
 
 interface TestHost {
@@ -47,4 +47,54 @@ it("carries commands and events through the window and publishes the save state"
   expect(posted).toEqual([
     { cmd: "storage_write", args: { key: "fdc:theme", text: '{"theme":"nvg"}' } },
   ]);
+});
+
+describe("a command the window cannot carry", () => {
+  function nested(levels: number): Record<string, unknown> {
+    let value: Record<string, unknown> = {};
+    for (let level = 1; level < levels; level++) value = { a: value };
+    return value;
+  }
+  const cyclic: Record<string, unknown> = { name: "loop" };
+  cyclic.self = { back: cyclic };
+  const shared = { id: 1 };
+
+  function bridgeOver(postMessage: (message: unknown) => Promise<unknown>) {
+    host.webkit = { messageHandlers: { core: { postMessage } } };
+    return createWindowBridge();
+  }
+
+  it.each<[string, Record<string, unknown>, RegExp]>([
+    ["a function", { callback: () => 1 }, /log: a function cannot be sent/],
+    ["a symbol", { tag: Symbol("t") }, /a symbol cannot be sent/],
+    ["a big integer", { count: 10n }, /a bigint cannot be sent/],
+    ["a map", { table: new Map() }, /only plain objects and arrays/],
+    ["a cyclic object", { cyclic }, /contains itself/],
+    ["args 128 levels deep, 129 with the message", nested(128), /deeper than 128 levels/],
+    ["args 40,000 levels deep", nested(40_000), /deeper than 128 levels/],
+  ])("is refused without posting: %s", async (_case, args, reason) => {
+    const posted: unknown[] = [];
+    const bridge = bridgeOver((message) => (posted.push(message), Promise.resolve(null)));
+    await expect(bridge.invoke("log", args)).rejects.toThrow(reason);
+    expect(posted).toEqual([]);
+  });
+
+  it("posts the deepest message allowed and the same object met twice", async () => {
+    const posted: unknown[] = [];
+    const bridge = bridgeOver((message) => (posted.push(message), Promise.resolve("ok")));
+    await expect(bridge.invoke("log", nested(127))).resolves.toBe("ok");
+    await expect(bridge.invoke("log", { a: shared, b: [shared, null, undefined] })).resolves.toBe(
+      "ok",
+    );
+    expect(posted).toHaveLength(2);
+  });
+
+  it("rejects when posting throws, and passes the core's refusal on", async () => {
+    const throwing = bridgeOver(() => {
+      throw new DOMException("could not be cloned", "DataCloneError");
+    });
+    await expect(throwing.invoke("app_version")).rejects.toThrow("could not be cloned");
+    const refusing = bridgeOver(() => Promise.reject(new Error('unknown command "x"')));
+    await expect(refusing.invoke("x")).rejects.toThrow('unknown command "x"');
+  });
 });

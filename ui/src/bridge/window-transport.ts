@@ -33,13 +33,60 @@ export function inWindow(): boolean {
   return coreHandler() !== undefined;
 }
 
+/** The deepest nesting a message may have, the message itself being level 1; the core refuses deeper. */
+export const maxMessageDepth = 128;
+
+/**
+ * Why `value` cannot travel as JSON to the core, or undefined when it can. WebKit drops a message
+ * it cannot clone without answering, so the page must refuse it first. Recursion is safe here:
+ * it never goes deeper than `maxMessageDepth`.
+ */
+function unsendable(value: unknown, depth: number, path: Set<object>): string | undefined {
+  switch (typeof value) {
+    case "string":
+    case "number":
+    case "boolean":
+    case "undefined":
+      return undefined;
+    case "object":
+      break;
+    default:
+      return `a ${typeof value} cannot be sent`;
+  }
+  if (value === null) return undefined;
+  if (depth > maxMessageDepth) return `nested deeper than ${maxMessageDepth} levels`;
+  if (path.has(value)) return "a value that contains itself cannot be sent";
+  const prototype = Object.getPrototypeOf(value);
+  const isList = Array.isArray(value);
+  if (!isList && prototype !== Object.prototype && prototype !== null) {
+    return "only plain objects and arrays can be sent";
+  }
+  path.add(value);
+  for (const member of Object.values(value)) {
+    const reason = unsendable(member, depth + 1, path);
+    if (reason) return reason;
+  }
+  path.delete(value);
+  return undefined;
+}
+
+const asError = (error: unknown) => (error instanceof Error ? error : new Error(String(error)));
+
 export function createWindowBridge(): Bridge {
   const handler = coreHandler()!;
   const hub = new EventHub();
   host().__quilmora = { emit: (event, payload) => hub.emit(event, payload) };
   return {
-    invoke: <T>(cmd: string, args: Record<string, unknown> = {}) =>
-      handler.postMessage({ cmd, args }) as Promise<T>,
+    invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+      const message = { cmd, args };
+      const reason = unsendable(message, 1, new Set());
+      if (reason) return Promise.reject(new Error(`${cmd}: ${reason}`));
+      try {
+        return Promise.resolve(handler.postMessage(message)) as Promise<T>;
+      } catch (error) {
+        return Promise.reject(asError(error));
+      }
+    },
     listen: (event, handler) => hub.listen(event, handler),
   };
 }
