@@ -4,6 +4,8 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace quilmora {
@@ -28,7 +30,42 @@ spdlog::level::level_enum spdlog_level(LogLevel level) {
     return spdlog::level::info;
 }
 
+void append_escaped(std::string& out, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        default:
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xf];
+    }
+}
+
 }  // namespace
+
+std::string loggable(std::string_view text) {
+    const std::size_t kept = std::min(text.size(), kLogMessageMaxBytes);
+    std::string out;
+    out.reserve(kept);
+    for (const char c : text.substr(0, kept)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            append_escaped(out, byte);
+        } else {
+            out += c;
+        }
+    }
+    if (kept < text.size()) out += " … (" + std::to_string(text.size() - kept) + " bytes more)";
+    return out;
+}
 
 std::shared_ptr<spdlog::logger> make_app_logger(const std::filesystem::path& folder,
                                                 const std::string& product) {
@@ -51,9 +88,9 @@ std::shared_ptr<spdlog::logger> make_app_logger(const std::filesystem::path& fol
 void log_page_entry(spdlog::logger& logger, LogLevel level, const std::string& message,
                     const std::string& location) {
     if (location.empty()) {
-        logger.log(spdlog_level(level), "{}", message);
+        logger.log(spdlog_level(level), "{}", loggable(message));
     } else {
-        logger.log(spdlog_level(level), "[{}] {}", location, message);
+        logger.log(spdlog_level(level), "[{}] {}", loggable(location), loggable(message));
     }
 }
 

@@ -13,6 +13,12 @@ class logger;
 namespace quilmora {
 
 inline constexpr std::size_t kLogFileMaxBytes = 2'000'000;
+// Longer messages from outside are cut, so one entry never outgrows a log file.
+inline constexpr std::size_t kLogMessageMaxBytes = 8'000;
+
+// Text from outside as one log line: control characters escaped (a newline cannot forge another
+// entry) and cut to kLogMessageMaxBytes, with a mark saying how much was left out.
+std::string loggable(std::string_view text);
 
 // The application's logger: standard output plus a rotating file "<folder>/<product>.log" of at
 // most 2,000,000 bytes, all levels. Without a writable folder it keeps standard output alone.

@@ -42,7 +42,7 @@ GLogWriterOutput write_glib_entry(GLogLevelFlags flags, const GLogField* fields,
     // Debug chatter stays out unless G_MESSAGES_DEBUG asks for it, as with GLib's own writer.
     if (g_log_writer_default_would_drop(flags, domain.c_str())) return G_LOG_WRITER_HANDLED;
     auto& target = *static_cast<std::shared_ptr<spdlog::logger>*>(logger);
-    target->log(level_of(flags), "[{}] {}", domain, message);
+    target->log(level_of(flags), "[{}] {}", loggable(domain), loggable(message));
     return G_LOG_WRITER_HANDLED;
 }
 
