@@ -123,7 +123,9 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     bridge_ = std::make_unique<PageBridge>(scripts, commands_, dispatcher_, queue_);
 
     WebKitWebView* view = platform::create_web_view(web, scripts, automation_);
-    guard_navigation(view);
+    guard_navigation(view, [facilities = facilities_.get()](const std::string& url) {
+        facilities->open_url(url);
+    });
     g_signal_connect(view, "load-changed", G_CALLBACK(&ShellAppSignals::on_load_changed), this);
     set_application_icon(context.assets, context.icon_path);
     GtkWidget* window = create_main_window(context.window, view);
