@@ -16,8 +16,10 @@ public:
     virtual ~UdpSocket() = default;
     // Sends one datagram to 127.0.0.1:`port`; false when it did not go out.
     virtual bool send_to(std::uint16_t port, std::span<const std::uint8_t> datagram) = 0;
-    // Receives the next waiting datagram from any sender into `buffer` and returns its length
-    // (cut to the buffer); nothing when none is waiting or the receive failed.
+    // Receives the next waiting datagram from the simulator's host (any port: X-Plane answers
+    // from its own sending port) into `buffer` and returns its length (cut to the buffer);
+    // nothing when none is waiting or the receive failed. Datagrams from other hosts are
+    // dropped unread, a bounded number per call.
     virtual std::optional<std::size_t> receive(std::span<std::uint8_t> buffer) = 0;
 };
 

@@ -9,6 +9,8 @@
 namespace quilmora {
 namespace {
 
+constexpr int kMaxForeignDatagramsPerReceive = 64;
+
 sockaddr_in loopback_address(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -33,11 +35,18 @@ public:
     }
 
     std::optional<std::size_t> receive(std::span<std::uint8_t> buffer) override {
-        // MSG_DONTWAIT keeps this from waiting even if O_NONBLOCK could not be set.
-        const ssize_t length =
-            ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT, nullptr, nullptr);
-        if (length < 0) return std::nullopt;
-        return static_cast<std::size_t>(length);
+        for (int dropped = 0; dropped < kMaxForeignDatagramsPerReceive; ++dropped) {
+            sockaddr_in from{};
+            socklen_t from_size = sizeof from;
+            // MSG_DONTWAIT keeps this from waiting even if O_NONBLOCK could not be set.
+            const ssize_t length = ::recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT,
+                                              reinterpret_cast<sockaddr*>(&from), &from_size);
+            if (length < 0) return std::nullopt;
+            if (from.sin_family == AF_INET && from.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) {
+                return static_cast<std::size_t>(length);
+            }
+        }
+        return std::nullopt;
     }
 
 private:

@@ -13,6 +13,8 @@
 namespace quilmora {
 namespace {
 
+constexpr int kMaxForeignDatagramsPerReceive = 64;
+
 sockaddr_in loopback_address(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -37,13 +39,23 @@ public:
     }
 
     std::optional<std::size_t> receive(std::span<std::uint8_t> buffer) override {
-        const int length = ::recvfrom(socket_, reinterpret_cast<char*>(buffer.data()),
-                                      static_cast<int>(buffer.size()), 0, nullptr, nullptr);
-        if (length >= 0) return static_cast<std::size_t>(length);
-        // An oversized datagram arrives cut to the buffer, as it does on POSIX systems.
-        if (::WSAGetLastError() == WSAEMSGSIZE) return buffer.size();
-        // WSAECONNRESET reports an earlier send that found nobody on the port: no datagram
-        // waits, and the socket stays usable.
+        for (int dropped = 0; dropped < kMaxForeignDatagramsPerReceive; ++dropped) {
+            sockaddr_in from{};
+            int from_size = sizeof from;
+            int length = ::recvfrom(socket_, reinterpret_cast<char*>(buffer.data()),
+                                    static_cast<int>(buffer.size()), 0,
+                                    reinterpret_cast<sockaddr*>(&from), &from_size);
+            // An oversized datagram arrives cut to the buffer, as it does on POSIX systems.
+            if (length < 0 && ::WSAGetLastError() == WSAEMSGSIZE) {
+                length = static_cast<int>(buffer.size());
+            }
+            // WSAECONNRESET reports an earlier send that found nobody on the port: no datagram
+            // waits, and the socket stays usable.
+            if (length < 0) return std::nullopt;
+            if (from.sin_family == AF_INET && from.sin_addr.s_addr == htonl(INADDR_LOOPBACK)) {
+                return static_cast<std::size_t>(length);
+            }
+        }
         return std::nullopt;
     }
 

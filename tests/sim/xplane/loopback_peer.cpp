@@ -48,6 +48,20 @@ std::int32_t get_le32(const std::vector<std::uint8_t>& in, std::size_t at) {
 
 }  // namespace
 
+void send_from_host(const char* host, std::uint16_t port, std::span<const std::uint8_t> bytes) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    ::inet_pton(AF_INET, host, &from.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+        if (fd >= 0) ::close(fd);
+        throw std::runtime_error(std::string("cannot send from ") + host);
+    }
+    const sockaddr_in to = loopback(port);
+    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::close(fd);
+}
+
 std::optional<LoopbackPeer> LoopbackPeer::bind(std::uint16_t port) {
     const auto listen = bound_socket(port);
     if (!listen) return std::nullopt;

@@ -45,6 +45,10 @@ private:
     std::uint16_t reply_port_ = 0;
 };
 
+// Sends one datagram to 127.0.0.1:`port` from another loopback host ("127.0.0.2"), as a
+// program on another machine would.
+void send_from_host(const char* host, std::uint16_t port, std::span<const std::uint8_t> bytes);
+
 // A reply datagram: "RREF", a separator byte, then (index, value) entries little-endian.
 std::vector<std::uint8_t> rref_reply(std::vector<std::pair<std::int32_t, float>> entries);
 

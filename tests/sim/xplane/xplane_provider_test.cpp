@@ -148,6 +148,19 @@ TEST_F(XPlaneProviderTest, RepliesFromAnyPortConnectWithTheAccumulatedState) {
     EXPECT_EQ(state_json(reading), R"({"gear.down":true,"parkingBrake":false,"speed.ias":120.0})");
 }
 
+// Anyone who could reach the port once counted as X-Plane and could set values.
+TEST_F(XPlaneProviderTest, DatagramsFromAnotherHostAreIgnored) {
+    const std::uint16_t port = connect();
+    const auto hello = std::vector<std::uint8_t>{'H', 'E', 'L', 'L', 'O'};
+    testing::send_from_host("127.0.0.2", port, hello);
+    testing::send_from_host("127.0.0.2", port, rref_reply({{2, 1.0f}}));
+    // Then the simulator itself: once its reply is read, the foreign ones were passed over.
+    reply(port, rref_reply({{0, 1.0f}}));
+    const SimReading reading = poll_until_connected();
+    EXPECT_TRUE(reading.connected);
+    EXPECT_EQ(state_json(reading), R"({"gear.down":true})");
+}
+
 TEST_F(XPlaneProviderTest, AnyDatagramKeepsTheConnectionFresh) {
     const std::uint16_t port = connect();
     reply(port, rref_reply({{0, 1.0f}}));
