@@ -151,6 +151,46 @@ const expectedTexts: [MessageKey, string, string][] = [
     "Paste an aircraft JSON here (Quilmora format)…",
     "Colle ici le JSON d'un avion (format Quilmora)…",
   ],
+  [
+    "import.limit.text",
+    "The text is too long: at most {max} characters.",
+    "Le texte est trop long : {max} caractères au plus.",
+  ],
+  [
+    "import.limit.phases",
+    "Too many phases: at most {max} per aircraft.",
+    "Trop de phases : {max} au plus par avion.",
+  ],
+  [
+    "import.limit.itemsPerPhase",
+    "A phase has too many items: at most {max} per phase.",
+    "Une phase a trop d'items : {max} au plus par phase.",
+  ],
+  [
+    "import.limit.items",
+    "Too many items: at most {max} per aircraft.",
+    "Trop d'items : {max} au plus par avion.",
+  ],
+  [
+    "import.limit.shortText",
+    "Field “{field}” too long: at most {max} characters.",
+    "Champ « {field} » trop long : {max} caractères au plus.",
+  ],
+  [
+    "import.limit.longText",
+    "Field “{field}” too long: at most {max} characters.",
+    "Champ « {field} » trop long : {max} caractères au plus.",
+  ],
+  [
+    "import.limit.ruleDepth",
+    "An auto-validation rule is nested too deeply: at most {max} levels.",
+    "Une règle d'auto-validation est trop imbriquée : {max} niveaux au plus.",
+  ],
+  [
+    "import.limit.ruleValues",
+    "An auto-validation rule holds too many values: at most {max}.",
+    "Une règle d'auto-validation contient trop de valeurs : {max} au plus.",
+  ],
   ["export.title", "Export", "Exporter"],
   ["export.currentAircraft", "Current aircraft", "Avion courant"],
   ["export.allAircraft", "All aircraft", "Tous les avions"],

@@ -135,6 +135,16 @@ export const en = {
     pasteOrLoad: "Paste JSON, or load a file",
     loadFile: "Load a file…",
     placeholder: "Paste an aircraft JSON here (Quilmora format)…",
+    limit: {
+      text: "The text is too long: at most {max} characters.",
+      phases: "Too many phases: at most {max} per aircraft.",
+      itemsPerPhase: "A phase has too many items: at most {max} per phase.",
+      items: "Too many items: at most {max} per aircraft.",
+      shortText: "Field “{field}” too long: at most {max} characters.",
+      longText: "Field “{field}” too long: at most {max} characters.",
+      ruleDepth: "An auto-validation rule is nested too deeply: at most {max} levels.",
+      ruleValues: "An auto-validation rule holds too many values: at most {max}.",
+    },
   },
   export: {
     title: "Export",

@@ -138,6 +138,16 @@ export const fr: Messages = {
     pasteOrLoad: "Colle un JSON, ou charge un fichier",
     loadFile: "Charger un fichier…",
     placeholder: "Colle ici le JSON d'un avion (format Quilmora)…",
+    limit: {
+      text: "Le texte est trop long : {max} caractères au plus.",
+      phases: "Trop de phases : {max} au plus par avion.",
+      itemsPerPhase: "Une phase a trop d'items : {max} au plus par phase.",
+      items: "Trop d'items : {max} au plus par avion.",
+      shortText: "Champ « {field} » trop long : {max} caractères au plus.",
+      longText: "Champ « {field} » trop long : {max} caractères au plus.",
+      ruleDepth: "Une règle d'auto-validation est trop imbriquée : {max} niveaux au plus.",
+      ruleValues: "Une règle d'auto-validation contient trop de valeurs : {max} au plus.",
+    },
   },
   export: {
     title: "Exporter",

@@ -2,6 +2,7 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { profileText } from "./export";
 import { importErrors as error, nonBlank, parseProfile, slugify } from "./import";
+import { profileLimits, type ExceededLimit, type ProfileLimit } from "./limits";
 import { defaultAircraft } from "./library";
 import type { AircraftProfile, AutoCheck } from "./profile";
 
@@ -157,6 +158,125 @@ describe("parseProfile fills in", () => {
       .items;
     expect(item).toEqual({ id: "i", label: "", action: "", autoCheck });
     expect(Object.keys(item)).toContain("autoCheck");
+  });
+});
+
+describe("parseProfile limits", () => {
+  const text = (length: number) => "x".repeat(length);
+  const items = (count: number) => Array.from({ length: count }, (_, n) => ({ id: `i${n}` }));
+  const phasesOf = (count: number, itemCount = 0) =>
+    Array.from({ length: count }, () => ({ items: items(itemCount) }));
+  const ruleNested = (levels: number) => {
+    let rule: unknown = 1;
+    for (let level = 0; level < levels; level++) rule = [rule];
+    return rule;
+  };
+  const withItem = (item: Record<string, unknown>) => ({ name: "N", phases: [{ items: [item] }] });
+  const max = (limit: ProfileLimit) => profileLimits[limit];
+
+  // Each row: the largest document within the limit, then the smallest past it.
+  it.each<[string, (over: number) => unknown, ExceededLimit]>([
+    [
+      "phases",
+      (over) => ({ name: "N", phases: phasesOf(max("phases") + over) }),
+      { limit: "phases", max: 1000 },
+    ],
+    [
+      "items in a phase",
+      (over) => ({ name: "N", phases: [{ lines: items(max("itemsPerPhase") + over) }] }),
+      { limit: "itemsPerPhase", max: 500 },
+    ],
+    [
+      "items in all",
+      (over) => ({ name: "N", phases: [...phasesOf(80, 500), { items: items(over) }] }),
+      { limit: "items", max: 40_000 },
+    ],
+    [
+      "a name",
+      (over) => ({ name: text(max("shortText") + over), phases }),
+      { limit: "shortText", max: 200, field: "name" },
+    ],
+    [
+      "an identity field",
+      (over) => ({ name: "N", author: text(200 + over), phases }),
+      { limit: "shortText", max: 200, field: "author" },
+    ],
+    [
+      "a phase's id",
+      (over) => ({ name: "N", phases: [{ id: text(200 + over) }] }),
+      { limit: "shortText", max: 200, field: "id" },
+    ],
+    [
+      "a label",
+      (over) => withItem({ label: text(200 + over) }),
+      { limit: "shortText", max: 200, field: "label" },
+    ],
+    [
+      "an action",
+      (over) => withItem({ action: text(max("longText") + over) }),
+      { limit: "longText", max: 2000, field: "action" },
+    ],
+    [
+      "a text inside a rule",
+      (over) => withItem({ autoCheck: { variable: text(200 + over), op: "truthy" } }),
+      { limit: "shortText", max: 200, field: "autoCheck" },
+    ],
+    [
+      "a member name inside a rule",
+      (over) => withItem({ autoCheck: { [text(200 + over)]: 1 } }),
+      { limit: "shortText", max: 200, field: "autoCheck" },
+    ],
+    [
+      "a rule's nesting",
+      (over) => withItem({ autoCheck: ruleNested(max("ruleDepth") + over) }),
+      { limit: "ruleDepth", max: 8 },
+    ],
+    [
+      "a rule's values",
+      (over) => withItem({ autoCheck: Array.from({ length: max("ruleValues") - 1 + over }) }),
+      { limit: "ruleValues", max: 64 },
+    ],
+    [
+      "the text",
+      (over) => {
+        const json = JSON.stringify({ name: "N", phases });
+        return json + " ".repeat(max("text") - json.length + over);
+      },
+      { limit: "text", max: 6_000_000 },
+    ],
+  ])("on %s: takes the limit, refuses one more", (_case, document, exceeded) => {
+    expect(parseProfile(document(0)).ok).toBe(true);
+    expect(parseProfile(document(1))).toEqual({ ok: false, errors: [], exceeded });
+  });
+
+  it("refuses a rule nested 100,000 deep, from text as from a value", () => {
+    const json = `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(100_000)}${"]".repeat(100_000)}}]}]}`;
+    const refused = { ok: false, errors: [], exceeded: { limit: "ruleDepth", max: 8 } };
+    expect(parseProfile(json)).toEqual(refused);
+    expect(parseProfile(JSON.parse(json))).toEqual(refused);
+  });
+
+  it("reads blank texts as absent before measuring them", () => {
+    const blank = " ".repeat(300);
+    expect(
+      parsed({ name: "N", id: blank, phases: [{ name: blank, items: [{ label: blank }] }] }),
+    ).toMatchObject({ id: "n", phases: [{ name: "Phase 1", items: [{ label: "" }] }] });
+  });
+});
+
+describe("parseProfile and members that name a prototype", () => {
+  const text =
+    '{"name": "N", "phases": [{"id": "p", "items": [{"id": "i", "autoCheck": {"__proto__": {"variable": "gear.down", "op": "truthy"}, "constructor": {"prototype": 1}, "value": [{"prototype": 2, "x": 3}], "op": "eq", "variable": "parkingBrake"}}]}]}';
+
+  it("leaves them out of rules, at every level, and keeps everything else", () => {
+    const rule = parsed(text).phases[0].items[0].autoCheck!;
+    expect(JSON.stringify(rule)).toBe('{"value":[{"x":3}],"op":"eq","variable":"parkingBrake"}');
+    expect(Object.getPrototypeOf(rule)).toBe(Object.prototype);
+  });
+
+  it("gives the same profile back after export and import", () => {
+    const once = parsed(text);
+    expect(parsed(profileText(once))).toEqual(once);
   });
 });
 

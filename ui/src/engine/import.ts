@@ -1,6 +1,15 @@
 // Reading a profile document: lenient, it fills in what it can and refuses only what a profile
-// cannot do without. The error texts are French whatever the interface language.
+// cannot do without, or what goes past the size limits. The error texts are French whatever the
+// interface language; a limit is returned as such, for the interface to name in its language.
 
+import {
+  checkCounts,
+  checkProfileTexts,
+  LimitError,
+  profileLimits,
+  readRule,
+  type ExceededLimit,
+} from "./limits";
 import {
   identityOptions,
   type AircraftProfile,
@@ -10,7 +19,9 @@ import {
 } from "./profile";
 
 export type ParseResult =
-  { ok: true; profile: AircraftProfile; errors: [] } | { ok: false; errors: string[] };
+  | { ok: true; profile: AircraftProfile; errors: []; exceeded?: undefined }
+  | { ok: false; errors: string[]; exceeded?: undefined }
+  | { ok: false; errors: []; exceeded: ExceededLimit };
 
 export const importErrors = {
   invalidJson: "JSON invalide : impossible de le lire.",
@@ -49,6 +60,9 @@ function member(record: JsonRecord, name: string): unknown {
 export function parseProfile(input: unknown): ParseResult {
   let document = input;
   if (typeof input === "string") {
+    if (input.length > profileLimits.text) {
+      return { ok: false, errors: [], exceeded: { limit: "text", max: profileLimits.text } };
+    }
     try {
       document = JSON.parse(input);
     } catch {
@@ -69,6 +83,18 @@ export function parseProfile(input: unknown): ParseResult {
     return { ok: false, errors };
   }
 
+  try {
+    return { ok: true, profile: readProfile(root, name, phases), errors: [] };
+  } catch (error) {
+    if (error instanceof LimitError) return { ok: false, errors: [], exceeded: error.exceeded };
+    throw error;
+  }
+}
+
+/** The profile of a document with a name and phases; throws a LimitError past a limit. */
+function readProfile(root: JsonRecord, name: string, phases: unknown[]): AircraftProfile {
+  const lists = phases.map(itemList);
+  checkCounts(lists.map((list) => list.length));
   const icao = nonBlank(member(root, "icao"));
   const id =
     nonBlank(member(root, "id")) ||
@@ -81,15 +107,21 @@ export function parseProfile(input: unknown): ParseResult {
     const value = nonBlank(member(root, field));
     if (value !== undefined) profile[field] = value;
   }
-  profile.phases = phases.map(readPhase);
-  return { ok: true, profile, errors: [] };
+  profile.phases = phases.map((element, index) => readPhase(element, index, lists[index]));
+  checkProfileTexts(profile);
+  return profile;
 }
 
-function readPhase(element: unknown, index: number): ChecklistPhase {
+/** A phase's items, taken from "items" or else from "lines". */
+function itemList(element: unknown): unknown[] {
   const record = asRecord(element);
   const items = member(record, "items");
   const lines = member(record, "lines");
-  const list = Array.isArray(items) ? items : Array.isArray(lines) ? lines : [];
+  return Array.isArray(items) ? items : Array.isArray(lines) ? lines : [];
+}
+
+function readPhase(element: unknown, index: number, list: unknown[]): ChecklistPhase {
+  const record = asRecord(element);
   return {
     id: nonBlank(member(record, "id")) ?? `phase-${index + 1}`,
     name: nonBlank(member(record, "name")) ?? `Phase ${index + 1}`,
@@ -104,7 +136,9 @@ function readItem(element: unknown, index: number): ChecklistItem {
     label: nonBlank(member(record, "label")) ?? "",
     action: nonBlank(member(record, "action")) ?? "",
   };
-  // Rules pass through unchecked; a malformed one evaluates to false.
-  if (Object.hasOwn(record, "autoCheck")) item.autoCheck = member(record, "autoCheck") as AutoCheck;
+  // Rules pass through unchecked but for their size; a malformed one evaluates to false.
+  if (Object.hasOwn(record, "autoCheck")) {
+    item.autoCheck = readRule(member(record, "autoCheck")) as AutoCheck;
+  }
   return item;
 }

@@ -38,6 +38,7 @@ export {
   type ItemFields,
 } from "./checklist.svelte";
 export { SimStore, type OverrideReconciler } from "./sim.svelte";
+export { profileLimits, type ExceededLimit, type ProfileLimit } from "./limits";
 export {
   asRecord,
   importErrors,

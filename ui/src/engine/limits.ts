@@ -1,0 +1,132 @@
+// How large a profile may be, imported or stored. Real aircraft stay far below every figure;
+// past them the page stops answering, since each save, each rule lookup and each progress count
+// walks every item, and a phase shows all of its items at once. The text, phase and item figures
+// keep the engine's benchmark document (5 MB, 625 phases of 50 items) within reach.
+
+import { identityOptions, type AircraftProfile } from "./profile";
+
+export const profileLimits = {
+  /** Characters of an imported text. */
+  text: 6_000_000,
+  phases: 1_000,
+  itemsPerPhase: 500,
+  items: 40_000,
+  /** Characters of an id, a name, a label, an identity field, or a text inside a rule. */
+  shortText: 200,
+  /** Characters of an action. */
+  longText: 2_000,
+  /** Levels of a rule, the rule itself being the first; a well-formed one needs two. */
+  ruleDepth: 8,
+  /** Values in a rule, itself included; a well-formed one has at most six. */
+  ruleValues: 64,
+} as const;
+
+export type ProfileLimit = keyof typeof profileLimits;
+
+/** The limit a profile goes past; `field` names the member whose text is too long. */
+export interface ExceededLimit {
+  limit: ProfileLimit;
+  max: number;
+  field?: string;
+}
+
+/** Thrown while a profile is read, and caught where the reading began. */
+export class LimitError extends Error {
+  constructor(readonly exceeded: ExceededLimit) {
+    super(
+      `${exceeded.limit} exceeds ${exceeded.max}${exceeded.field ? ` (${exceeded.field})` : ""}`,
+    );
+  }
+}
+
+function exceed(limit: ProfileLimit, field?: string): never {
+  const exceeded: ExceededLimit = { limit, max: profileLimits[limit] };
+  if (field !== undefined) exceeded.field = field;
+  throw new LimitError(exceeded);
+}
+
+export function checkText(
+  text: string,
+  field: string,
+  limit: "shortText" | "longText" = "shortText",
+): string {
+  if (text.length > profileLimits[limit]) exceed(limit, field);
+  return text;
+}
+
+/** Checks how many phases there are, and how many items each phase has and all of them. */
+export function checkCounts(itemsPerPhase: readonly number[]): void {
+  if (itemsPerPhase.length > profileLimits.phases) exceed("phases");
+  let items = 0;
+  for (const count of itemsPerPhase) {
+    if (count > profileLimits.itemsPerPhase) exceed("itemsPerPhase");
+    items += count;
+  }
+  if (items > profileLimits.items) exceed("items");
+}
+
+/** Checks every text of a profile whose texts are all strings. */
+export function checkProfileTexts(profile: AircraftProfile): void {
+  // The name first: an id made from a long name is long too, and the name is what to shorten.
+  for (const field of ["name", "id", ...identityOptions] as const) {
+    const value = profile[field];
+    if (value !== undefined) checkText(value, field);
+  }
+  for (const phase of profile.phases) {
+    checkText(phase.id, "id");
+    checkText(phase.name, "name");
+    for (const item of phase.items) {
+      checkText(item.id, "id");
+      checkText(item.label, "label");
+      checkText(item.action, "action", "longText");
+    }
+  }
+}
+
+/**
+ * Members that name a prototype. Kept as own members they are harmless, but a copy that assigns
+ * them (a state snapshot does) gives the object a new prototype and the rule other members.
+ */
+const prototypeKeys = new Set(["__proto__", "constructor", "prototype"]);
+
+/**
+ * A rule, whatever JSON it holds, checked against the rule limits; copied without the members
+ * that name a prototype when it has any, else returned as it is (it runs for every item of a
+ * library, and a copy of each rule cost more than all the rest of an import).
+ */
+export function readRule(rule: unknown): unknown {
+  return checkRuleValue(rule, 0, { values: 0 }) ? withoutPrototypeKeys(rule) : rule;
+}
+
+/** Throws past a rule limit; true when some record has a member that names a prototype. */
+function checkRuleValue(value: unknown, depth: number, counted: { values: number }): boolean {
+  // Recursion stops at the depth limit, long before the stack does.
+  if (++counted.values > profileLimits.ruleValues) exceed("ruleValues");
+  if (typeof value === "string") checkText(value, "autoCheck");
+  if (typeof value !== "object" || value === null) return false;
+  if (depth >= profileLimits.ruleDepth) exceed("ruleDepth");
+  let found = false;
+  if (Array.isArray(value)) {
+    for (const element of value) found = checkRuleValue(element, depth + 1, counted) || found;
+    return found;
+  }
+  for (const name of Object.keys(value)) {
+    found = prototypeKeys.has(checkText(name, "autoCheck")) || found;
+    found = checkRuleValue((value as Record<string, unknown>)[name], depth + 1, counted) || found;
+  }
+  return found;
+}
+
+/** A plain copy of a checked rule value. */
+function withoutPrototypeKeys(value: unknown): unknown {
+  if (typeof value !== "object" || value === null) return value;
+  if (Array.isArray(value)) return value.map(withoutPrototypeKeys);
+  const record: Record<string, unknown> = {};
+  for (const [name, member] of Object.entries(value)) {
+    if (!prototypeKeys.has(name)) record[name] = withoutPrototypeKeys(member);
+  }
+  return record;
+}
+
+/** Whether a member name could change an object's prototype when a copy assigns it. */
+export const isPrototypeKey = (name: string): boolean => prototypeKeys.has(name);
