@@ -2,10 +2,17 @@
 // reading is a lookup, and writes each one atomically when asked through the bridge's
 // "storage_write". A write the core refuses is tried again after a pause; only the key's latest
 // text is ever sent, and never while an earlier one of the same key is on its way, so an older
-// text cannot land after a newer one.
+// text cannot land after a newer one. Data put aside goes first, through "storage_set_aside":
+// until the core says where the copy is, nothing is written over the document it came from.
 
-import type { Bridge } from "./bridge";
-import { SaveStateListeners, type ReportingTexts, type SaveState } from "./storage";
+import { hostFacilities, type Bridge } from "./bridge";
+import {
+  SaveStateListeners,
+  type AsideCopy,
+  type AsidePart,
+  type ReportingTexts,
+  type SaveState,
+} from "./storage";
 
 /** Runs `then` once, `ms` from now. */
 export type Wait = (ms: number, then: () => void) => void;
@@ -15,27 +22,47 @@ const realWait: Wait = (ms, then) => void setTimeout(then, ms);
 /** The pauses before the second, third and fourth attempts; after the fourth the key has failed. */
 export const retryDelaysMs: readonly number[] = [250, 1000, 4000];
 
-interface KeyWrite {
-  /** The key's latest text, the one the next attempt sends. */
-  latest: string;
-  /** Attempts that failed since the key's last success. */
-  failures: number;
+interface WaitingCopy {
+  text: string;
+  part?: AsidePart;
 }
+
+/** The path the core answered "storage_set_aside" with; undefined when it named none. */
+function copyPath(answer: unknown): string | undefined {
+  const copy = (answer as { copy?: unknown } | null)?.copy;
+  return typeof copy === "string" && copy !== "" ? copy : undefined;
+}
+
+const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export class CoreTexts implements ReportingTexts {
   #bridge: Pick<Bridge, "invoke">;
   #wait: Wait;
   #texts: Map<string, string>;
-  /** Keys with a text not saved yet: one attempt is on its way or waiting for its pause. */
-  #writes = new Map<string, KeyWrite>();
+  /** Each key's latest text that the core has not confirmed yet. */
+  #unsaved = new Map<string, string>();
+  /** Copies to make before the key's next write, oldest first. */
+  #waitingCopies = new Map<string, WaitingCopy[]>();
+  /** Keys with an attempt on its way or waiting for its pause. */
+  #busy = new Set<string>();
+  /** Attempts that failed since the key's last success. */
+  #failures = new Map<string, number>();
   #failed = new Set<string>();
   #saved = new Map<string, string>();
+  #copies: AsideCopy[];
   #listeners = new SaveStateListeners();
 
-  constructor(bridge: Pick<Bridge, "invoke">, preloaded: Record<string, string>, wait = realWait) {
+  /** `copiedAtStart`: what the core itself put aside before the page started. */
+  constructor(
+    bridge: Pick<Bridge, "invoke">,
+    preloaded: Record<string, string>,
+    wait = realWait,
+    copiedAtStart: readonly AsideCopy[] = [],
+  ) {
     this.#bridge = bridge;
     this.#wait = wait;
     this.#texts = new Map(Object.entries(preloaded));
+    this.#copies = [...copiedAtStart];
   }
 
   read(key: string): string | null {
@@ -44,18 +71,19 @@ export class CoreTexts implements ReportingTexts {
 
   write(key: string, text: string): void {
     this.#texts.set(key, text);
-    const busy = this.#writes.get(key);
-    if (busy) {
-      busy.latest = text;
-      return;
-    }
-    this.#writes.set(key, { latest: text, failures: 0 });
-    this.#send(key);
-    this.#listeners.notify();
+    this.#unsaved.set(key, text);
+    this.#start(key);
+  }
+
+  setAside(key: string, text: string, part?: AsidePart): void {
+    const waiting = this.#waitingCopies.get(key) ?? [];
+    waiting.push({ text, part });
+    this.#waitingCopies.set(key, waiting);
+    this.#start(key);
   }
 
   saveState(): SaveState {
-    return { pending: [...this.#writes.keys()], failed: [...this.#failed] };
+    return { pending: [...this.#busy], failed: [...this.#failed] };
   }
 
   /** The last text the core confirmed for each key since the page started. */
@@ -63,31 +91,80 @@ export class CoreTexts implements ReportingTexts {
     return Object.fromEntries(this.#saved);
   }
 
+  asideCopies(): readonly AsideCopy[] {
+    return [...this.#copies];
+  }
+
   onSaveState(listener: () => void): () => void {
     return this.#listeners.add(listener);
   }
 
-  #send(key: string): void {
-    const text = this.#writes.get(key)!.latest;
-    new Promise((resolve) => resolve(this.#bridge.invoke("storage_write", { key, text }))).then(
-      () => this.#settle(key, text, true),
-      () => this.#settle(key, text, false),
+  /** Begins the key's attempts unless some are under way: they take up what is waiting. */
+  #start(key: string): void {
+    if (this.#busy.has(key)) return;
+    this.#busy.add(key);
+    this.#attempt(key);
+    this.#listeners.notify();
+  }
+
+  /** Sends the key's oldest waiting copy, else its latest text, else ends its attempts. */
+  #attempt(key: string): void {
+    const copy = this.#waitingCopies.get(key)?.[0];
+    if (copy) {
+      this.#call("storage_set_aside", { key, text: copy.text }).then(
+        (answer) => {
+          const path = copyPath(answer);
+          if (path === undefined) return this.#attemptFailed(key, "the answer names no copy");
+          this.#waitingCopies.get(key)!.shift();
+          this.#copies.push({ key, copy: path, part: copy.part });
+          this.#attemptSucceeded(key);
+        },
+        (error) => this.#attemptFailed(key, reasonOf(error)),
+      );
+      return;
+    }
+    const text = this.#unsaved.get(key);
+    if (text === undefined) {
+      this.#busy.delete(key);
+      return;
+    }
+    this.#call("storage_write", { key, text }).then(
+      () => {
+        this.#saved.set(key, text);
+        this.#failed.delete(key);
+        if (this.#unsaved.get(key) === text) this.#unsaved.delete(key);
+        this.#attemptSucceeded(key);
+      },
+      (error) => this.#attemptFailed(key, reasonOf(error)),
     );
   }
 
-  #settle(key: string, text: string, saved: boolean): void {
-    const write = this.#writes.get(key)!;
-    if (saved) {
-      this.#saved.set(key, text);
-      this.#failed.delete(key);
-      write.failures = 0;
-      if (write.latest === text) this.#writes.delete(key);
-      else this.#send(key);
-    } else if (++write.failures > retryDelaysMs.length) {
-      this.#writes.delete(key);
+  #call(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+    return new Promise((resolve) => resolve(this.#bridge.invoke(cmd, args)));
+  }
+
+  #attemptSucceeded(key: string): void {
+    this.#failures.delete(key);
+    this.#attempt(key);
+    this.#listeners.notify();
+  }
+
+  #attemptFailed(key: string, reason: string): void {
+    const failures = (this.#failures.get(key) ?? 0) + 1;
+    if (failures > retryDelaysMs.length) {
+      this.#failures.delete(key);
+      this.#busy.delete(key);
       this.#failed.add(key);
+      const what = this.#waitingCopies.get(key)?.length
+        ? `set aside a copy of data from ${key}`
+        : `save ${key}`;
+      // The log's own failure has nowhere better to go: the notice already tells the pilot.
+      hostFacilities(this.#bridge)
+        .log("error", `[storage] Could not ${what}: ${reason}`)
+        .catch(() => {});
     } else {
-      this.#wait(retryDelaysMs[write.failures - 1], () => this.#send(key));
+      this.#failures.set(key, failures);
+      this.#wait(retryDelaysMs[failures - 1], () => this.#attempt(key));
     }
     this.#listeners.notify();
   }

@@ -13,6 +13,11 @@ describe("FakeCore", () => {
     await facilities.openUrl("mailto:pilot@example.org");
     await facilities.log("warn", "[update] x");
     await core.invoke("storage_write", { key: "fdc:theme", text: '{"theme":"day"}' });
+    for (const copy of [1, 2]) {
+      await expect(
+        core.invoke("storage_set_aside", { key: "fdc:checklist", text: "[7]" }),
+      ).resolves.toEqual({ copy: `fake-core/checklist.json.bad-${copy}` });
+    }
     await facilities.restart();
     expect(core.selectedSource).toBe("xplane");
     expect(core.alwaysOnTop).toBe(false);
@@ -27,6 +32,8 @@ describe("FakeCore", () => {
       "open_url",
       "log",
       "storage_write",
+      "storage_set_aside",
+      "storage_set_aside",
       "restart",
     ]);
   });
@@ -40,6 +47,8 @@ describe("FakeCore", () => {
     ["open_url", { url: "file:///etc/passwd" }],
     ["storage_write", { key: "fdc:other", text: "{}" }],
     ["storage_write", { key: "fdc:theme" }],
+    ["storage_set_aside", { key: "../etc", text: "x" }],
+    ["storage_set_aside", { key: "fdc:theme", text: 1 }],
     ["plugin:updater|check", {}],
   ])("refuses %s %j and changes nothing", async (cmd, args) => {
     const core = new FakeCore();
@@ -50,6 +59,7 @@ describe("FakeCore", () => {
       [],
       0,
     ]);
+    expect(core.setAside).toEqual([]);
   });
 
   test("delivers events only to listeners present at the time", () => {

@@ -37,6 +37,8 @@ function isOpenable(url: string): boolean {
 export class FakeCore implements Bridge {
   readonly calls: FakeCall[] = [];
   readonly stored = new Map<string, string>();
+  /** Texts put aside, in order; the n-th of a key is answered as its copy number n. */
+  readonly setAside: { key: string; text: string }[] = [];
   readonly opened: string[] = [];
   selectedSource: SimSource = "mock";
   alwaysOnTop = true;
@@ -83,6 +85,14 @@ export class FakeCore implements Bridge {
       if (!storedKeys.has(key)) refuse(`storage_write: unknown key "${key}"`);
       this.stored.set(key, stringArg("storage_write", args, "text"));
       return null;
+    },
+    storage_set_aside: (args) => {
+      const key = stringArg("storage_set_aside", args, "key");
+      if (!storedKeys.has(key)) refuse(`storage_set_aside: unknown key "${key}"`);
+      const text = stringArg("storage_set_aside", args, "text");
+      this.setAside.push({ key, text });
+      const number = this.setAside.filter((entry) => entry.key === key).length;
+      return { copy: `fake-core/${key.replace("fdc:", "")}.json.bad-${number}` };
     },
     update_check: (args) => this.updater.check(args),
     update_install: () => this.updater.install(),

@@ -1,9 +1,10 @@
-import type { StoredTexts } from "./storage";
+import type { AsidePart, StoredTexts } from "./storage";
 
-/** An in-memory storage medium for tests, recording every write. */
+/** An in-memory storage medium for tests, recording every write and every copy put aside. */
 export class MemoryTexts implements StoredTexts {
   texts = new Map<string, string>();
   writes: string[] = [];
+  asides: { key: string; text: string; part?: AsidePart }[] = [];
 
   read(key: string): string | null {
     return this.texts.get(key) ?? null;
@@ -12,5 +13,9 @@ export class MemoryTexts implements StoredTexts {
   write(key: string, text: string): void {
     this.texts.set(key, text);
     this.writes.push(text);
+  }
+
+  setAside(key: string, text: string, part?: AsidePart): void {
+    this.asides.push(part ? { key, text, part } : { key, text });
   }
 }

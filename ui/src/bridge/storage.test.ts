@@ -1,17 +1,23 @@
 import { describe, expect, it } from "vitest";
 import { CoreTexts, retryDelaysMs, type Wait } from "./core-texts";
-import { LocalTexts } from "./storage";
+import { documentStorage, jsonText, LocalTexts } from "./storage";
 
-/** A core whose answers to "storage_write" the test gives one by one, in the order asked. */
+/**
+ * A core whose answers to the storage commands the test gives one by one, in the order asked:
+ * a write is listed as "key=text", a copy put aside as "aside key=text". Logs are answered at once.
+ */
 class HeldCore {
   sent: string[] = [];
-  #answers: { resolve: () => void; reject: (error: Error) => void }[] = [];
+  logged: unknown[] = [];
+  #answers: { resolve: (value: unknown) => void; reject: (error: Error) => void }[] = [];
 
   invoke<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
-    expect(cmd).toBe("storage_write");
-    this.sent.push(`${String(args.key)}=${String(args.text)}`);
+    if (cmd === "log") return (this.logged.push(args), Promise.resolve(null as T));
+    expect(["storage_write", "storage_set_aside"]).toContain(cmd);
+    const aside = cmd === "storage_set_aside" ? "aside " : "";
+    this.sent.push(`${aside}${String(args.key)}=${String(args.text)}`);
     return new Promise<T>((resolve, reject) =>
-      this.#answers.push({ resolve: () => resolve(null as T), reject }),
+      this.#answers.push({ resolve: (value) => resolve(value as T), reject }),
     );
   }
 
@@ -19,10 +25,11 @@ class HeldCore {
     return this.#answers.length;
   }
 
-  async answer(saved: boolean): Promise<void> {
+  /** Answers the oldest command: true saves (naming a copy when one was asked for), false refuses. */
+  async answer(saved: boolean, value: unknown = null): Promise<void> {
     const next = this.#answers.shift()!;
-    if (saved) next.resolve();
-    else next.reject(new Error("storage_write: disk full"));
+    if (saved) next.resolve(value);
+    else next.reject(new Error("disk full"));
     for (let turn = 0; turn < 10; turn++) await Promise.resolve();
   }
 }
@@ -95,6 +102,9 @@ describe("CoreTexts", () => {
     expect(texts.saveState()).toEqual({ pending: [], failed: ["fdc:settings"] });
     expect(changes.at(-1)).toBe("pending [] failed [fdc:settings]");
     expect(texts.read("fdc:settings")).toBe("a");
+    expect(core.logged).toEqual([
+      { level: "error", message: "[storage] Could not save fdc:settings: disk full" },
+    ]);
   });
 
   it("sends the newest text when a pause ends, and stays failed until a write succeeds", async () => {
@@ -114,6 +124,96 @@ describe("CoreTexts", () => {
     expect(core.sent.slice(-2)).toEqual(["fdc:settings=b", "fdc:settings=c"]);
     await core.answer(true);
     expect(texts.saveState()).toEqual({ pending: [], failed: [] });
+  });
+});
+
+describe("CoreTexts putting data aside", () => {
+  const checklist = "fdc:checklist";
+  const named = (copy: string) => ({ copy });
+
+  it("makes the copy before any write of its key, and lists it once the core names it", async () => {
+    const { core, texts } = coreTexts();
+    texts.setAside(checklist, "[7]", { profile: "Broken" });
+    texts.write(checklist, "doc-1");
+    texts.write("fdc:settings", "s");
+    texts.write(checklist, "doc-2");
+    expect(core.sent).toEqual(["aside fdc:checklist=[7]", "fdc:settings=s"]);
+    expect(texts.asideCopies()).toEqual([]);
+
+    await core.answer(true, named("/data/checklist.json.bad-1"));
+    expect(core.sent.at(-1)).toBe("fdc:checklist=doc-2");
+    expect(texts.asideCopies()).toEqual([
+      { key: checklist, copy: "/data/checklist.json.bad-1", part: { profile: "Broken" } },
+    ]);
+    await core.answer(true);
+    await core.answer(true);
+    expect(texts.saveState()).toEqual({ pending: [], failed: [] });
+    expect(texts.savedTexts()).toEqual({ [checklist]: "doc-2", "fdc:settings": "s" });
+  });
+
+  it.each<[string, boolean, unknown]>([
+    ["a refusal", false, null],
+    ["an answer naming no copy", true, { copy: "" }],
+    ["an answer that is not a record", true, "done"],
+  ])(
+    "after %s, tries again, gives up like a write, and never writes the key meanwhile",
+    async (_case, saved, answer) => {
+      const { core, time, texts } = coreTexts();
+      texts.setAside(checklist, "[7]");
+      texts.write(checklist, "doc");
+      for (const _pause of retryDelaysMs) {
+        await core.answer(saved, answer);
+        time.pass();
+      }
+      await core.answer(saved, answer);
+      expect(core.sent).toEqual(Array(retryDelaysMs.length + 1).fill("aside fdc:checklist=[7]"));
+      expect(texts.saveState()).toEqual({ pending: [], failed: [checklist] });
+      expect(core.logged).toHaveLength(1);
+      expect(core.logged[0]).toMatchObject({
+        level: "error",
+        message: expect.stringMatching(
+          /^\[storage\] Could not set aside a copy of data from fdc:checklist: /,
+        ),
+      });
+
+      // The next change starts over with the copy.
+      texts.write(checklist, "doc-2");
+      expect(core.sent.at(-1)).toBe("aside fdc:checklist=[7]");
+      await core.answer(true, named("/data/checklist.json.bad-1"));
+      expect(core.sent.at(-1)).toBe("fdc:checklist=doc-2");
+      await core.answer(true);
+      expect(texts.saveState()).toEqual({ pending: [], failed: [] });
+    },
+  );
+
+  it("starts with what the core put aside before the page", () => {
+    const atStart = [{ key: "fdc:settings", copy: "/data/settings.json.bad-3" }];
+    const texts = new CoreTexts(new HeldCore(), {}, undefined, atStart);
+    expect(texts.asideCopies()).toEqual(atStart);
+  });
+});
+
+describe("documentStorage", () => {
+  it("puts a text that is not JSON aside whole, and reads it as absent", () => {
+    const texts = new LocalTexts(localStorage);
+    localStorage.clear();
+    localStorage.setItem("fdc:theme", "{not json");
+    const storage = documentStorage(texts);
+    expect(storage.loadStored("fdc:theme", { theme: "day" })).toEqual({ theme: "day" });
+    expect(localStorage.getItem("fdc:theme.bad-1")).toBe("{not json");
+    expect(texts.asideCopies()).toEqual([
+      { key: "fdc:theme", copy: "localStorage: fdc:theme.bad-1" },
+    ]);
+  });
+
+  it("writes data nested past JSON.stringify's reach as the JSON it was read from", () => {
+    const deep = `{"a":[${"[".repeat(50_000)}1,{"b":null,"c":"é\\""}${"]".repeat(50_000)}]}`;
+    const value: unknown = JSON.parse(deep);
+    expect(() => JSON.stringify(value)).toThrow(RangeError);
+    expect(jsonText(value)).toBe(deep);
+    expect(jsonText({ a: undefined, b: [undefined, () => 1], c: 2 })).toBe(
+      '{"b":[null,null],"c":2}',
+    );
   });
 });
 
@@ -143,5 +243,43 @@ describe("LocalTexts", () => {
     full = false;
     texts.write("fdc:theme", "c");
     expect([texts.saveState().failed, changes, texts.read("fdc:theme")]).toEqual([[], 2, "c"]);
+  });
+
+  it("keeps copies under numbered keys, and writes nothing over a key whose copy failed", () => {
+    const storage = new Map<string, string>([["fdc:checklist.bad-1", "older"]]);
+    let full = false;
+    const local = {
+      getItem: (key: string) => storage.get(key) ?? null,
+      setItem: (key: string, text: string) => {
+        if (full) throw new DOMException("quota", "QuotaExceededError");
+        storage.set(key, text);
+      },
+    } as Storage;
+    const texts = new LocalTexts(local);
+
+    full = true;
+    texts.setAside("fdc:checklist", "[7]", { member: "customAircraft" });
+    full = false;
+    texts.write("fdc:settings", "s");
+    expect(texts.saveState().failed).toEqual(["fdc:checklist"]);
+    storage.set("fdc:checklist", "original");
+    full = true;
+    texts.write("fdc:checklist", "doc");
+    expect(storage.get("fdc:checklist")).toBe("original");
+
+    full = false;
+    texts.write("fdc:checklist", "doc-2");
+    expect([storage.get("fdc:checklist.bad-2"), storage.get("fdc:checklist")]).toEqual([
+      "[7]",
+      "doc-2",
+    ]);
+    expect(texts.saveState().failed).toEqual([]);
+    expect(texts.asideCopies()).toEqual([
+      {
+        key: "fdc:checklist",
+        copy: "localStorage: fdc:checklist.bad-2",
+        part: { member: "customAircraft" },
+      },
+    ]);
   });
 });
