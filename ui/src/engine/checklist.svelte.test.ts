@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { MemoryTexts } from "../bridge/memory-texts";
 import { documentStorage } from "../bridge/storage";
+import { autoResult } from "./autocheck";
 import { ChecklistStore, checklistKey } from "./checklist.svelte";
 import { defaultAircraft } from "./library";
 import { emptyAircraft, type AircraftProfile, type ChecklistPhase } from "./profile";
@@ -112,6 +113,10 @@ describe("loading", () => {
     expect([...store.manualChecks.keys()]).toEqual(["c172:before-start:seats"]);
     expect(ids(store.customAircraft)).toEqual(["mine"]);
     expect(store.hiddenDefaults).toEqual(["pa28"]);
+    expect(medium.asides.map((aside) => aside.part)).toEqual([
+      { profile: "no phases" },
+      { profile: "#3" },
+    ]);
   });
 
   it("loads a document with missing and unknown members, and drops the unknown at the next save", () => {
@@ -155,6 +160,88 @@ describe("loading", () => {
       expect([...store.manualChecks]).toEqual([["mine:b:x", { value: true, base: false }]]);
     }
     expect(after.aircraft).toEqual(before.aircraft);
+  });
+});
+
+describe("unusable stored data", () => {
+  const good = profile("good", ["p"], ["i"]);
+  const badLabel = {
+    schemaVersion: 1,
+    id: "bad-label",
+    name: "Bad label",
+    phases: [{ id: "p", name: "P", items: [{ id: "i", label: 5, action: "" }] }],
+  };
+  const tooManyItems = profile(
+    "big",
+    ["p"],
+    Array.from({ length: 501 }, (_, n) => `i${n}`),
+  );
+  const deepRule = `{"id":"deep","name":"Deep","phases":[{"id":"p","name":"P","items":[{"id":"i","label":"L","action":"","autoCheck":${"[".repeat(100_000)}${"]".repeat(100_000)}}]}]}`;
+
+  it("puts each damaged or oversized profile aside with its text, keeps the rest, and saves without them", () => {
+    const text = `{"customAircraft":[${JSON.stringify(good)},${JSON.stringify(badLabel)},${JSON.stringify(tooManyItems)},${deepRule},"x"]}`;
+    const store = storeWith(text);
+    expect(ids(store.customAircraft)).toEqual(["good"]);
+    expect(medium.asides).toEqual([
+      { key: checklistKey, text: JSON.stringify(badLabel), part: { profile: "Bad label" } },
+      { key: checklistKey, text: JSON.stringify(tooManyItems), part: { profile: "BIG" } },
+      { key: checklistKey, text: deepRule, part: { profile: "Deep" } },
+      { key: checklistKey, text: '"x"', part: { profile: "#5" } },
+    ]);
+    expect(medium.writes).toHaveLength(1);
+    expect(ids(lastDocument().customAircraft)).toEqual(["good"]);
+
+    // Started again from what was saved, nothing is left to put aside.
+    new ChecklistStore({ storage: documentStorage(medium) });
+    expect(medium.asides).toHaveLength(4);
+  });
+
+  it("puts aside each member of the wrong type under its name, and a document that is no record", () => {
+    storeWith({
+      selectedAircraftId: 5,
+      selectedPhaseId: null,
+      manualChecks: [1],
+      customAircraft: { 0: good },
+      hiddenDefaults: "pa28",
+    });
+    storeWith("[1,2]");
+    expect(medium.asides).toEqual([
+      {
+        key: checklistKey,
+        text: '{"selectedAircraftId":5}',
+        part: { member: "selectedAircraftId" },
+      },
+      { key: checklistKey, text: '{"manualChecks":[1]}', part: { member: "manualChecks" } },
+      {
+        key: checklistKey,
+        text: `{"customAircraft":{"0":${JSON.stringify(good)}}}`,
+        part: { member: "customAircraft" },
+      },
+      { key: checklistKey, text: '{"hiddenDefaults":"pa28"}', part: { member: "hiddenDefaults" } },
+      { key: checklistKey, text: "[1,2]" },
+    ]);
+  });
+
+  it("names a profile by its name, else its id, shortened past 80 characters", () => {
+    const long = "N".repeat(300);
+    storeWith({ customAircraft: [{ name: " ", id: "only-id" }, { name: long }] });
+    expect(medium.asides.map((aside) => aside.part)).toEqual([
+      { profile: "only-id" },
+      { profile: `${"N".repeat(79)}…` },
+    ]);
+  });
+
+  it("keeps a hand tick on an item whose stored rule holds a member named __proto__", () => {
+    const rule = '{"__proto__":{"variable":"gear.down","op":"truthy"}}';
+    const text = `{"selectedAircraftId":"own","selectedPhaseId":"p","customAircraft":[{"id":"own","name":"Own","phases":[{"id":"p","name":"P","items":[{"id":"i","label":"L","action":"","autoCheck":${rule}}]}]}]}`;
+    const store = storeWith(text);
+    const state = { "gear.down": true };
+    const [item] = store.selectedPhase.items;
+    const base = autoResult(item, state);
+    expect(autoResult($state.snapshot(item), state)).toBe(base);
+    store.setManual("i", true, base);
+    store.reconcileOverrides(state);
+    expect([...store.manualChecks.keys()]).toEqual(["own:p:i"]);
   });
 });
 

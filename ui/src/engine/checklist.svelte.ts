@@ -3,15 +3,15 @@
 
 import { untrack } from "svelte";
 import { SvelteMap } from "svelte/reactivity";
-import type { DocumentStorage } from "../bridge/storage";
+import type { AsidePart, DocumentStorage } from "../bridge/storage";
 import { autoResult, checkKey, type ManualCheck } from "./autocheck";
 import { newId } from "./ids";
 import { defaultAircraft } from "./library";
+import { isPrototypeKey, readStoredProfile } from "./limits";
 import {
   copyJson,
   copyProfile,
   emptyAircraft,
-  isProfile,
   isRecord,
   type AircraftProfile,
   type AircraftState,
@@ -87,22 +87,61 @@ function moveBefore<T>(list: T[], from: number, to: number): boolean {
 const isManualCheck = (value: unknown): value is ManualCheck =>
   isRecord(value) && typeof value.value === "boolean" && typeof value.base === "boolean";
 
-/** The stored document read leniently: what is absent, null or of the wrong type takes its default. */
+/** Stored data the store cannot use, to be kept aside rather than lost at the next save. */
+interface Unusable {
+  value: unknown;
+  part?: AsidePart;
+}
+
+/** How a notice names a profile put aside: its name, else its id, else its place in the list. */
+function profileLabel(entry: unknown, index: number): string {
+  const record = isRecord(entry) ? entry : {};
+  const label = [record.name, record.id].find(
+    (text): text is string => typeof text === "string" && text.trim() !== "",
+  );
+  if (label === undefined) return `#${index + 1}`;
+  return label.length > 80 ? `${label.slice(0, 79)}…` : label;
+}
+
+/**
+ * The stored document read leniently: what is absent or null takes its default. A member of the
+ * wrong type, a profile that is damaged or past the limits, or a document that is no record at
+ * all, is listed as unusable; a broken override or hidden id is only dropped.
+ */
 function readStored(stored: unknown) {
+  const unusable: Unusable[] = [];
+  if (!isRecord(stored) && stored !== null && stored !== undefined)
+    unusable.push({ value: stored });
   const document = isRecord(stored) ? stored : {};
-  const text = (value: unknown, fallback: string) => (typeof value === "string" ? value : fallback);
-  const list = (value: unknown) => (Array.isArray(value) ? value : []);
-  const checks = isRecord(document.manualChecks) ? document.manualChecks : {};
+  const member = <T>(name: string, isValid: (value: unknown) => value is T): T | undefined => {
+    const value = document[name];
+    if (value === undefined || value === null) return undefined;
+    if (isValid(value)) return value;
+    unusable.push({ value: { [name]: value }, part: { member: name } });
+    return undefined;
+  };
+  const isText = (value: unknown): value is string => typeof value === "string";
+  const isList = (value: unknown): value is unknown[] => Array.isArray(value);
+
+  const selectedAircraftId = member("selectedAircraftId", isText) ?? defaultAircraft[0].id;
+  const selectedPhaseId = member("selectedPhaseId", isText) ?? defaultAircraft[0].phases[0].id;
+  const checks = member("manualChecks", isRecord) ?? {};
+  const customAircraft: AircraftProfile[] = [];
+  (member("customAircraft", isList) ?? []).forEach((entry, index) => {
+    const profile = readStoredProfile(entry);
+    if (profile) customAircraft.push(profile);
+    else unusable.push({ value: entry, part: { profile: profileLabel(entry, index) } });
+  });
   return {
-    selectedAircraftId: text(document.selectedAircraftId, defaultAircraft[0].id),
-    selectedPhaseId: text(document.selectedPhaseId, defaultAircraft[0].phases[0].id),
-    manualChecks: Object.entries(checks).filter((entry): entry is [string, ManualCheck] =>
-      isManualCheck(entry[1]),
+    selectedAircraftId,
+    selectedPhaseId,
+    manualChecks: Object.entries(checks).filter(
+      (entry): entry is [string, ManualCheck] =>
+        !isPrototypeKey(entry[0]) && isManualCheck(entry[1]),
     ),
-    customAircraft: list(document.customAircraft).filter(isProfile).map(copyProfile),
-    hiddenDefaults: list(document.hiddenDefaults).filter(
-      (id): id is string => typeof id === "string",
-    ),
+    customAircraft,
+    hiddenDefaults: (member("hiddenDefaults", isList) ?? []).filter(isText),
+    unusable,
   };
 }
 
@@ -150,6 +189,13 @@ export class ChecklistStore {
     this.#customAircraft = stored.customAircraft;
     this.#hiddenDefaults = stored.hiddenDefaults;
     this.#savedText = JSON.stringify(this.#document());
+    // The storage writes nothing of the document before these copies are made. The document
+    // is then saved without them, so that the next start does not copy them again.
+    for (const { value, part } of stored.unusable) storage.setAside(checklistKey, value, part);
+    if (stored.unusable.length > 0) {
+      this.#savedText = "";
+      this.#save();
+    }
   }
 
   get selectedAircraftId(): string {

@@ -3,7 +3,7 @@
 // walks every item, and a phase shows all of its items at once. The text, phase and item figures
 // keep the engine's benchmark document (5 MB, 625 phases of 50 items) within reach.
 
-import { identityOptions, type AircraftProfile } from "./profile";
+import { identityOptions, isProfile, type AircraftProfile, type ChecklistItem } from "./profile";
 
 export const profileLimits = {
   /** Characters of an imported text. */
@@ -130,3 +130,35 @@ function withoutPrototypeKeys(value: unknown): unknown {
 
 /** Whether a member name could change an object's prototype when a copy assigns it. */
 export const isPrototypeKey = (name: string): boolean => prototypeKeys.has(name);
+
+/**
+ * A stored profile as the store keeps it: a plain copy in document order, its rules read like an
+ * import's; undefined when it lacks the shape every view relies on or goes past a limit.
+ */
+export function readStoredProfile(value: unknown): AircraftProfile | undefined {
+  if (!isProfile(value)) return undefined;
+  try {
+    checkCounts(value.phases.map((phase) => phase.items.length));
+    checkProfileTexts(value);
+    const copy = { schemaVersion: 1, id: value.id, name: value.name } as AircraftProfile;
+    for (const field of identityOptions) {
+      if (value[field] !== undefined) copy[field] = value[field];
+    }
+    copy.phases = value.phases.map((phase) => ({
+      id: phase.id,
+      name: phase.name,
+      items: phase.items.map(readStoredItem),
+    }));
+    return copy;
+  } catch (error) {
+    if (error instanceof LimitError) return undefined;
+    throw error;
+  }
+}
+
+function readStoredItem(item: ChecklistItem): ChecklistItem {
+  const copy: ChecklistItem = { id: item.id, label: item.label, action: item.action };
+  if (item.autoCheck !== undefined)
+    copy.autoCheck = readRule(item.autoCheck) as ChecklistItem["autoCheck"];
+  return copy;
+}
