@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "fake_simconnect_server.h"
+#include "sim/msfs/msfs_data.h"
+#include "sim/msfs/msfs_provider.h"
+#include "sim/msfs/wire_client.h"
+#include "support/fake_clock.h"
+
+namespace quilmora {
+namespace {
+
+using namespace std::chrono_literals;
+namespace sc = simconnect;
+using testing::FakeSimConnectServer;
+
+// Gear handle down, flaps 15°, 2500 ft, everything else 0.0.
+constexpr std::array<double, 17> kReference{1.0, 15.0, 0, 0, 0, 0, 0, 0, 2500.0};
+
+// What the client's streams did, counted where the provider cannot see.
+struct StreamLog {
+    int opens = 0;
+    int receives = 0;
+    std::size_t received = 0;
+    std::size_t largest_receive = 0;  // the room a single receive was given
+};
+
+class LoggingStream final : public TcpStream {
+public:
+    LoggingStream(std::unique_ptr<TcpStream> stream, StreamLog& log)
+        : stream_(std::move(stream)), log_(log) {}
+    State state() override { return stream_->state(); }
+    std::optional<std::size_t> send(std::span<const std::byte> bytes) override {
+        return stream_->send(bytes);
+    }
+    std::optional<std::size_t> receive(std::span<std::byte> buffer) override {
+        ++log_.receives;
+        log_.largest_receive = std::max(log_.largest_receive, buffer.size());
+        const auto read = stream_->receive(buffer);
+        log_.received += read.value_or(0);
+        return read;
+    }
+
+private:
+    std::unique_ptr<TcpStream> stream_;
+    StreamLog& log_;
+};
+
+TcpStreamOpener logging_opener(StreamLog& log) {
+    return [&log](const std::string& host, std::uint16_t port) -> std::unique_ptr<TcpStream> {
+        ++log.opens;
+        std::unique_ptr<TcpStream> stream = open_tcp_stream(host, port);
+        if (stream == nullptr) return nullptr;
+        return std::make_unique<LoggingStream>(std::move(stream), log);
+    };
+}
+
+// Polls until `done` holds for a reading. The deadline is real because bytes travel between
+// polls; the fake clock stands still meanwhile, so it never decides a test.
+bool poll_until(MsfsProvider& provider, const std::function<bool(const SimReading&)>& done,
+                std::chrono::seconds limit = 10s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done(provider.poll())) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+bool is_connected(const SimReading& reading) {
+    return reading.connected;
+}
+
+// The provider on a wire client, talking to a fake simulator over a real socket.
+struct Rig {
+    explicit Rig(const Clock& clock, std::uint32_t protocol = sc::kProtocolMsfs2020,
+                 const char* address = "127.0.0.1")
+        : server(protocol, address),
+          wire(address, server.port(), logging_opener(streams)),
+          provider(clock, wire) {}
+
+    // Waits for the open, the seventeen definitions and the request on `connection`.
+    bool registered(int connection) {
+        return poll_until(provider, [&](const SimReading&) {
+            return server.messages_of(connection).size() == 1 + kMsfsVariables.size() + 1;
+        });
+    }
+
+    // Connects, registers on the first connection and takes the reference data.
+    void start_receiving() {
+        provider.connect();
+        ASSERT_TRUE(registered(1));
+        ASSERT_TRUE(server.send_data(kReference));
+        ASSERT_TRUE(poll_until(provider, is_connected));
+    }
+
+    FakeSimConnectServer server;
+    StreamLog streams;
+    sc::WireClient wire;
+    MsfsProvider provider;
+};
+
+TEST(MsfsWire, RegistersOverTheSocketAndTurnsDataIntoState) {
+    const struct {
+        const char* name;
+        std::uint32_t server_protocol;
+        const char* address;
+    } cases[] = {
+        {"MSFS 2020 on IPv4", sc::kProtocolMsfs2020, "127.0.0.1"},
+        {"MSFS 2024 on IPv6", sc::kProtocolMsfs2024, "::1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeClock clock;
+        Rig rig(clock, c.server_protocol, c.address);
+        rig.provider.connect();
+        ASSERT_TRUE(rig.registered(1));
+
+        const auto sent = rig.server.messages_of(1);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].protocol, sc::kProtocolMsfs2020) << "we speak 2020's to both";
+            EXPECT_EQ(sent[i].send_id, i + 1) << "each message has its own send id";
+        }
+        EXPECT_EQ(sent[0].type, 0x01u);
+        EXPECT_EQ(sent[0].text(16, 256), "Quilmora");
+        for (std::size_t i = 0; i < kMsfsVariables.size(); ++i) {
+            const auto& definition = sent[1 + i];
+            EXPECT_EQ(definition.type, 0x0Cu);
+            EXPECT_EQ(definition.size, 544u);
+            EXPECT_EQ(definition.word(16), 0u) << "definition id";
+            EXPECT_EQ(definition.text(20, 256), kMsfsVariables[i].name);
+            EXPECT_EQ(definition.text(276, 256), kMsfsVariables[i].unit);
+            EXPECT_EQ(definition.word(532), sc::kDataTypeFloat64);
+            EXPECT_EQ(definition.word(536), 0u) << "epsilon 0.0f";
+            EXPECT_EQ(definition.word(540), sc::kUnused) << "datum id";
+        }
+        const auto& request = sent.back();
+        EXPECT_EQ(request.type, 0x0Eu);
+        EXPECT_EQ(request.size, 48u);
+        const std::uint32_t fields[] = {0, 0, sc::kObjectIdUser, sc::kPeriodSecond, 0, 0, 0, 0};
+        for (std::size_t f = 0; f < std::size(fields); ++f) {
+            EXPECT_EQ(request.word(16 + 4 * f), fields[f]) << "request field " << f;
+        }
+
+        ASSERT_TRUE(rig.server.send_data(kReference));
+        SimReading reading;
+        ASSERT_TRUE(poll_until(rig.provider, [&](const SimReading& r) {
+            reading = r;
+            return r.connected;
+        }));
+        ASSERT_TRUE(reading.state.has_value());
+        EXPECT_EQ(reading.state->gear_down, true);
+        EXPECT_EQ(reading.state->flaps_position, 15.0);
+        EXPECT_EQ(reading.state->altitude_msl, 2500.0);
+        EXPECT_EQ(reading.state->parking_brake, false);
+    }
+}
+
+TEST(MsfsWire, SilenceOver3SecondsIsNotConnectedButKeepsTheConnection) {
+    testing::FakeClock clock;
+    Rig rig(clock);
+    rig.start_receiving();
+
+    clock.advance(3s);
+    EXPECT_TRUE(rig.provider.poll().connected);
+    clock.advance(1ns);
+    const SimReading stale = rig.provider.poll();
+    EXPECT_FALSE(stale.connected);
+    EXPECT_FALSE(stale.state.has_value());
+    EXPECT_FALSE(rig.server.closed(1));
+    EXPECT_EQ(rig.streams.opens, 1);
+
+    ASSERT_TRUE(rig.server.send_data(kReference));
+    EXPECT_TRUE(poll_until(rig.provider, is_connected));
+    EXPECT_EQ(rig.server.connections(), 1);
+}
+
+// Each of these ends the connection in the poll that meets it; a new TCP connection follows
+// once the last attempt is more than 2.0 s old, and registers afresh.
+TEST(MsfsWire, QuitHostileBytesAndHangUpsEndTheConnectionAndANewOneFollows) {
+    const auto words = [](std::uint32_t size, std::uint32_t id, std::size_t length) {
+        std::vector<std::byte> bytes(length);
+        for (int i = 0; i < 4; ++i) {
+            bytes[i] = static_cast<std::byte>(size >> (8 * i));
+            bytes[4 + i] = static_cast<std::byte>(sc::kProtocolMsfs2020 >> (8 * i));
+            bytes[8 + i] = static_cast<std::byte>(id >> (8 * i));
+        }
+        return bytes;
+    };
+    const std::string text = "HTTP/1.1 400 Bad Request\r\n\r\n";
+    std::vector<std::byte> garbage(text.size());
+    std::memcpy(garbage.data(), text.data(), text.size());
+
+    const struct {
+        const char* name;
+        std::function<void(FakeSimConnectServer&)> send;
+    } cases[] = {
+        {"quit", [](FakeSimConnectServer& s) { s.send_quit(); }},
+        {"exception", [](FakeSimConnectServer& s) { s.send_exception(); }},
+        {"the simulator hangs up", [](FakeSimConnectServer& s) { s.hang_up(); }},
+        {"garbage", [&](FakeSimConnectServer& s) { s.send_raw(garbage); }},
+        {"size field 0", [&](FakeSimConnectServer& s) { s.send_raw(words(0, 8, 12)); }},
+        {"size field 2^31",
+         [&](FakeSimConnectServer& s) { s.send_raw(words(0x80000000u, 8, 64)); }},
+        {"size past the buffer limit",
+         [&](FakeSimConnectServer& s) { s.send_raw(words(sc::kWireBufferLimit + 1, 4, 64)); }},
+        {"data message without all values",
+         [&](FakeSimConnectServer& s) { s.send_raw(words(40 + 16 * 8, 8, 40 + 16 * 8)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::FakeClock clock;
+        Rig rig(clock);
+        rig.start_receiving();
+
+        clock.advance(500ms);
+        c.send(rig.server);
+        SimReading reading;
+        ASSERT_TRUE(poll_until(rig.provider, [&](const SimReading& r) {
+            reading = r;
+            return !r.connected && rig.server.closed(1);
+        }));
+        EXPECT_FALSE(reading.state.has_value());
+
+        clock.advance(1500ms);  // the last attempt is exactly 2.0 s old
+        rig.provider.poll();
+        EXPECT_EQ(rig.streams.opens, 1);
+        clock.advance(100ms);
+        rig.provider.poll();
+        EXPECT_EQ(rig.streams.opens, 2);
+        ASSERT_TRUE(rig.registered(2)) << "a new TCP connection, registered again";
+        ASSERT_TRUE(rig.server.send_data(kReference));
+        EXPECT_TRUE(poll_until(rig.provider, is_connected));
+    }
+}
+
+TEST(MsfsWire, APartMessageWaitsForTheRestWithoutEndingTheConnection) {
+    std::array<double, 17> higher = kReference;
+    higher[8] = 3000.0;
+    // Inside the header, and inside the values.
+    for (const std::size_t cut : {std::size_t{5}, std::size_t{88}}) {
+        SCOPED_TRACE(cut);
+        testing::FakeClock clock;
+        Rig rig(clock);
+        rig.start_receiving();
+
+        const std::vector<std::byte> whole = rig.server.data_message(higher);
+        const std::size_t before = rig.streams.received;
+        rig.server.send_raw({whole.begin(), whole.begin() + cut});
+        ASSERT_TRUE(poll_until(
+            rig.provider, [&](const SimReading&) { return rig.streams.received == before + cut; }));
+        clock.advance(3001ms);
+        for (int i = 0; i < 100; ++i) EXPECT_FALSE(rig.provider.poll().connected);
+        EXPECT_FALSE(rig.server.closed(1));
+
+        rig.server.send_raw({whole.begin() + cut, whole.end()});
+        SimReading reading;
+        ASSERT_TRUE(poll_until(rig.provider, [&](const SimReading& r) {
+            reading = r;
+            return r.connected;
+        }));
+        EXPECT_EQ(reading.state->altitude_msl, 3000.0);
+        EXPECT_EQ(rig.streams.opens, 1);
+    }
+}
+
+// The server writes as fast as the socket takes it; the provider takes at most 64 messages a
+// poll, so a poll does at most 64 reads, each into no more than the buffer limit.
+TEST(MsfsWire, AFloodIsReadInBoundedPollsUntilItsLastMessage) {
+    constexpr int kFlood = 100'000;
+    testing::FakeClock clock;
+    Rig rig(clock);
+    rig.start_receiving();
+    rig.server.start_flood(kFlood);
+
+    int polls = 0;
+    int most_receives = 0;
+    SimReading reading;
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int receives = rig.streams.receives;
+        reading = rig.provider.poll();
+        ++polls;
+        most_receives = std::max(most_receives, rig.streams.receives - receives);
+        if (reading.state && reading.state->altitude_msl == kFlood - 1.0) break;
+    }
+    ASSERT_TRUE(reading.state.has_value());
+    EXPECT_EQ(reading.state->altitude_msl, kFlood - 1.0) << "the last message arrived";
+    EXPECT_TRUE(reading.connected);
+    EXPECT_GE(polls, kFlood / 64);
+    EXPECT_LE(most_receives, 64);
+    EXPECT_LE(rig.streams.largest_receive, sc::kWireBufferLimit);
+    EXPECT_EQ(rig.streams.opens, 1);
+    EXPECT_FALSE(rig.server.closed(1));
+}
+
+// A port nobody listens on: the one bound here, never put to listening.
+TEST(WireClient, AConnectNobodyAnswersEndsInAFailure) {
+    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
+
+    sc::WireClient wire("127.0.0.1", ntohs(address.sin_port));
+    sc::Handle handle = nullptr;
+    sc::HResult result = wire.open(&handle, "Quilmora", nullptr, 0, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (result == sc::kOk && std::chrono::steady_clock::now() < deadline) {
+        const std::byte* message = nullptr;
+        std::uint32_t length = 0;
+        const sc::HResult next = wire.get_next_dispatch(handle, &message, &length);
+        if (next != sc::kFail) result = next;
+    }
+    ::close(holder);
+    // Refused at once, or once the connect has finished.
+    EXPECT_TRUE(result == sc::kFail || result == sc::kLinkLost) << std::hex << result;
+    if (result == sc::kFail) {
+        EXPECT_EQ(handle, nullptr);
+    }
+}
+
+TEST(WireClient, OnlyAddressLiteralsAreTried) {
+    for (const char* host : {"localhost", "sim-pc", "", "256.0.0.1", "[::1]"}) {
+        StreamLog log;
+        sc::WireClient wire(host, 500, logging_opener(log));
+        sc::Handle handle = reinterpret_cast<sc::Handle>(1);
+        EXPECT_EQ(wire.open(&handle, "Quilmora", nullptr, 0, nullptr, 0), sc::kFail) << host;
+        EXPECT_EQ(handle, nullptr) << host;
+    }
+}
+
+TEST(WireClient, CallsOnAClosedOrForeignHandleFail) {
+    FakeSimConnectServer server;
+    sc::WireClient wire("127.0.0.1", server.port());
+    sc::Handle first = nullptr;
+    ASSERT_EQ(wire.open(&first, "Quilmora", nullptr, 0, nullptr, 0), sc::kOk);
+    ASSERT_NE(first, nullptr);
+    int other = 0;
+    const std::byte* message = nullptr;
+    std::uint32_t size = 0;
+    for (const sc::Handle handle : {sc::Handle{nullptr}, sc::Handle{&other}}) {
+        EXPECT_EQ(wire.get_next_dispatch(handle, &message, &size), sc::kNotOpen);
+        EXPECT_EQ(wire.add_to_data_definition(handle, 0, "PLANE ALTITUDE", "feet", 4, 0, 0),
+                  sc::kNotOpen);
+        EXPECT_EQ(wire.request_data_on_sim_object(handle, 0, 0, 0, 4, 0, 0, 0, 0), sc::kNotOpen);
+        EXPECT_EQ(wire.close(handle), sc::kNotOpen);
+    }
+    EXPECT_EQ(wire.close(first), sc::kOk);
+    EXPECT_EQ(wire.close(first), sc::kNotOpen);
+    EXPECT_EQ(wire.get_next_dispatch(first, &message, &size), sc::kNotOpen);
+}
+
+}  // namespace
+}  // namespace quilmora
