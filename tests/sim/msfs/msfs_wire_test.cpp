@@ -3,8 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -331,8 +333,7 @@ TEST(WireClient, AConnectNobodyAnswersEndsInAFailure) {
 
 TEST(WireClient, OnlyAddressLiteralsAreTried) {
     for (const char* host : {"localhost", "sim-pc", "", "256.0.0.1", "[::1]"}) {
-        StreamLog log;
-        sc::WireClient wire(host, 500, logging_opener(log));
+        sc::WireClient wire(host, 500);
         sc::Handle handle = reinterpret_cast<sc::Handle>(1);
         EXPECT_EQ(wire.open(&handle, "Quilmora", nullptr, 0, nullptr, 0), sc::kFail) << host;
         EXPECT_EQ(handle, nullptr) << host;
