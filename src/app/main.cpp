@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/build_config.h"
 #include "app/headless.h"
+#include "app/start_options.h"
 #include "app/window_mode.h"
 #include "bridge/core_commands.h"
 #include "sim/worker.h"
@@ -15,22 +17,30 @@
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quilmora [--headless | --automation] [--help]\n"
+    "Usage: quilmora [--headless | --automation] [--msfs-address HOST:PORT]\n"
+    "                [--xplane-address HOST[:PORT]] [--help]\n"
     "\n"
-    "  (no option)    open the window\n"
-    "  --headless     run the simulator link without a window: each event is printed as one\n"
-    "                 JSON line on stdout; each JSON line on stdin is a command, e.g.\n"
-    "                 {\"id\":1,\"command\":\"set_sim_source\",\"args\":{\"source\":\"xplane\"}}\n"
-    "                 End of input ends the program.\n"
-    "  --automation   open the window for a WebKitWebDriver session\n"
-    "  --help         print this text\n";
+    "  (no option)       open the window\n"
+    "  --headless        run the simulator link without a window: each event is printed as one\n"
+    "                    JSON line on stdout; each JSON line on stdin is a command, e.g.\n"
+    "                    "
+    "{\"id\":1,\"command\":\"set_sim_source\",\"args\":{\"source\":\"xplane\"}}\n"
+    "                    End of input ends the program.\n"
+    "  --automation      open the window for a WebKitWebDriver session\n"
+    "  --msfs-address    where SimConnect listens (the address in the simulator's SimConnect.xml)\n"
+    "  --xplane-address  where X-Plane listens (port 49000 when left out)\n"
+    "  --help            print this text\n";
 
-int run_headless() {
+int run_headless(const quilmora::StartOptions& options) {
     using namespace quilmora;
     auto control = std::make_shared<SimControl>();
     auto out = std::make_shared<JsonLineWriter>(std::cout);
     CommandTable table;
     add_core_commands(table, control, build::updates_enabled());
+    if (auto refused = apply_sim_addresses(table, options)) {
+        std::cerr << "quilmora: " << *refused << "\n";
+        return 2;
+    }
     start_worker_thread(control, out);
     serve_command_lines(table, std::cin, *out);
     std::fflush(stdout);
@@ -41,26 +51,19 @@ int run_headless() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool headless = false;
-    bool automation = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return EXIT_SUCCESS;
-        }
-        if (arg == "--headless") {
-            headless = true;
-        } else if (arg == "--automation") {
-            automation = true;
-        } else {
-            std::cerr << "quilmora: unknown option " << arg << "\n" << kUsage;
-            return 2;
-        }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto read = quilmora::read_start_options(args);
+    if (const auto* problem = std::get_if<std::string>(&read)) {
+        std::cerr << "quilmora: " << *problem << "\n" << kUsage;
+        return 2;
     }
-    if (headless) return run_headless();
-    const int status =
-        quilmora::run_window(std::vector<std::string>(argv, argv + argc), automation);
+    const auto& options = std::get<quilmora::StartOptions>(read);
+    if (options.help) {
+        std::cout << kUsage;
+        return EXIT_SUCCESS;
+    }
+    if (options.headless) return run_headless(options);
+    const int status = quilmora::run_window(std::vector<std::string>(argv, argv + argc), options);
     std::fflush(stdout);
     // The worker has no stop request; it ends with the process.
     std::_Exit(status);

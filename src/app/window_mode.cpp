@@ -45,7 +45,7 @@ void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_even
 
 }  // namespace
 
-int run_window(const std::vector<std::string>& argv, bool automation) {
+int run_window(const std::vector<std::string>& argv, const StartOptions& options) {
     const AppIdentity identity{build::kProductName, build::kVersion, build::kIdentifier};
 
     // The shared record, with the mock source selected until the page sends its choice.
@@ -53,13 +53,17 @@ int run_window(const std::vector<std::string>& argv, bool automation) {
     // The updater's progress reaches the page once it has loaded.
     auto page_events = std::make_shared<EventRelay>();
 
-    ShellApp shell(identity, automation);
+    ShellApp shell(identity, options.automation);
     shell.enable_file_logger(app_data_folder(identity.identifier) / "logs");
     enable_updater(shell.commands(), page_events);
     shell.set_restart_arguments(argv);
 
     shell.manage(control);
     add_core_commands(shell.commands(), control, build::updates_enabled());
+    if (auto refused = apply_sim_addresses(shell.commands(), options)) {
+        std::cerr << "quilmora: " << *refused << "\n";
+        return 2;
+    }
     shell.set_setup([control, page_events](std::shared_ptr<EventSink> events) {
         page_events->attach(events);
         start_worker_thread(control, std::move(events));

@@ -7,14 +7,18 @@
 
 namespace quilmora {
 
-std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock) {
+std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock,
+                                           const std::optional<SimAddress>& address) {
     switch (source) {
         case SimSource::mock:
             return std::make_unique<MockProvider>(clock);
         case SimSource::msfs:
+            // Without an address only the client library can reach the simulator, and only on
+            // Windows; elsewhere the source reports not connected until one is set.
             return std::make_unique<MsfsProvider>(clock, simconnect::simconnect_library());
         case SimSource::xplane:
-            return std::make_unique<XPlaneProvider>(clock);
+            return address ? std::make_unique<XPlaneProvider>(clock, *address)
+                           : std::make_unique<XPlaneProvider>(clock);
         case SimSource::none:
             break;
     }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "sim/clock.h"
 #include "sim/provider.h"
+#include "sim/sim_address.h"
 #include "sim/sim_status.h"
 
 namespace quilmora {
 
 // A fresh provider for `source`, holding no state and no link yet; none for SimSource::none.
-std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock);
+std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock,
+                                           const std::optional<SimAddress>& address = {});
 
 }  // namespace quilmora

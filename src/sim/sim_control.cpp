@@ -12,6 +12,17 @@ void SimControl::select(SimSource source) {
     selected_ = source;
 }
 
+std::optional<SimAddress> SimControl::address(SimSource source) const {
+    std::lock_guard lock(mutex_);
+    const auto found = addresses_.find(source);
+    return found == addresses_.end() ? std::nullopt : std::optional(found->second);
+}
+
+void SimControl::set_address(SimSource source, SimAddress address) {
+    std::lock_guard lock(mutex_);
+    addresses_.insert_or_assign(source, std::move(address));
+}
+
 SimSource source_from_name(std::string_view name) {
     if (name == "msfs") return SimSource::msfs;
     if (name == "xplane") return SimSource::xplane;

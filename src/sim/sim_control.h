@@ -1,22 +1,31 @@
 #pragma once
 
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
+#include "sim/sim_address.h"
 #include "sim/sim_status.h"
 
 namespace quilmora {
 
-// The source the interface asked for last, shared between command handlers and the worker.
-// The lock is held only to copy or store the one value, never while a provider runs.
+// The source the interface asked for last and where each simulator listens, shared between
+// command handlers and the worker. The lock is held only to copy or store a value, never while
+// a provider runs.
 class SimControl {
 public:
     SimSource selected() const;
     void select(SimSource source);
 
+    // The address set for a simulator, its host already a numeric address; none: the default.
+    std::optional<SimAddress> address(SimSource source) const;
+    void set_address(SimSource source, SimAddress address);
+
 private:
     mutable std::mutex mutex_;
     SimSource selected_ = SimSource::mock;
+    std::map<SimSource, SimAddress> addresses_;
 };
 
 // Exact, case-sensitive; anything unknown (including "none") means the mock source.

@@ -14,7 +14,9 @@ SimWorker::SimWorker(std::shared_ptr<SimControl> control, EventSink& sink, Provi
 
 void SimWorker::pass() {
     const SimSource selected = control_->selected();
-    if (selected != current_) switch_to(selected);
+    auto address = control_->address(selected);
+    if (selected != current_ || address != current_address_)
+        switch_to(selected, std::move(address));
 
     if (active_) {
         SimReading reading = active_->poll();
@@ -34,14 +36,15 @@ void SimWorker::run() {
     for (;;) pass();
 }
 
-void SimWorker::switch_to(SimSource source) {
+void SimWorker::switch_to(SimSource source, std::optional<SimAddress> address) {
     // The old link is released before the new one opens: both may want the same port.
     if (active_) active_->disconnect();
-    std::unique_ptr<SimProvider> next = make_(source);
+    std::unique_ptr<SimProvider> next = make_(source, address);
     active_.reset();
     if (next) next->connect();
     publish(kSimStatusEvent, to_json(SimStatus{source, false}));
     current_ = source;
+    current_address_ = std::move(address);
     active_ = std::move(next);
     last_connected_ = false;
     last_state_.reset();
@@ -61,7 +64,10 @@ void start_worker_thread(std::shared_ptr<SimControl> control, std::shared_ptr<Ev
         ThreadSleeper sleeper;
         SimWorker worker(
             std::move(control), *sink,
-            [&clock](SimSource source) { return make_provider(source, clock); }, sleeper);
+            [&clock](SimSource source, const std::optional<SimAddress>& address) {
+                return make_provider(source, clock, address);
+            },
+            sleeper);
         worker.run();
     }).detach();
 }

@@ -11,7 +11,9 @@
 
 namespace quilmora {
 
-using ProviderFactory = std::function<std::unique_ptr<SimProvider>(SimSource)>;
+// Makes the provider of a source for the address set for it (none: the source's default).
+using ProviderFactory =
+    std::function<std::unique_ptr<SimProvider>(SimSource, const std::optional<SimAddress>&)>;
 
 // Runs the selected source and publishes what changed. Lives on its own thread; nothing here
 // knows a simulator, only the provider interface.
@@ -20,12 +22,13 @@ public:
     SimWorker(std::shared_ptr<SimControl> control, EventSink& sink, ProviderFactory make,
               Sleeper& sleeper);
 
-    // One pass: pick up the selection, poll, publish changes, then sleep 100 ms.
+    // One pass: pick up the selection and its address, poll, publish changes, then sleep
+    // 100 ms. A new address for the running source connects again at once.
     void pass();
     [[noreturn]] void run();
 
 private:
-    void switch_to(SimSource source);
+    void switch_to(SimSource source, std::optional<SimAddress> address);
     void publish(std::string_view event, const nlohmann::ordered_json& payload);
 
     std::shared_ptr<SimControl> control_;
@@ -34,6 +37,7 @@ private:
     Sleeper& sleeper_;
 
     SimSource current_ = SimSource::none;
+    std::optional<SimAddress> current_address_;
     std::unique_ptr<SimProvider> active_;
     bool last_connected_ = false;
     std::optional<AircraftState> last_state_;

@@ -111,7 +111,10 @@ protected:
         return table;
     }();
     SimWorker worker_{control_, writer_,
-                      [this](SimSource source) { return make_provider(source, clock_); }, sleeper_};
+                      [this](SimSource source, const std::optional<SimAddress>& address) {
+                          return make_provider(source, clock_, address);
+                      },
+                      sleeper_};
 };
 
 nlohmann::json status_line(const char* source, bool connected) {

@@ -52,6 +52,48 @@ TEST(CoreCommands, RefusesBadArgumentsWithoutChangingAnything) {
     }
 }
 
+// Names resolve through a fake: "sim-pc" is known, "nowhere" is not.
+std::optional<std::string> fake_lookup(const std::string& host) {
+    if (host == "sim-pc") return "192.168.1.20";
+    if (host == "nowhere") return std::nullopt;
+    return host;
+}
+
+TEST(CoreCommands, SetSimAddressStoresAValidAddressAndRefusesTheRest) {
+    const struct {
+        const char* source;
+        const char* address;
+        const char* stored;  // nullptr when refused
+    } cases[] = {
+        {"xplane", "127.0.0.2:49010", "127.0.0.2:49010"},
+        {"xplane", "sim-pc", "192.168.1.20:49000"},
+        {"xplane", "[::1]", "[::1]:49000"},
+        {"msfs", "sim-pc:500", "192.168.1.20:500"},
+        {"msfs", "192.168.1.20", nullptr},  // SimConnect has no default port
+        {"msfs", "nowhere:500", nullptr},
+        {"msfs", "sim pc:500", nullptr},
+        {"xplane", "host:70000", nullptr},
+        {"mock", "127.0.0.1:500", nullptr},
+        {"XPlane", "127.0.0.1:500", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.address);
+        auto control = std::make_shared<SimControl>();
+        CommandTable table;
+        add_core_commands(table, control, false, fake_lookup);
+        const auto reply =
+            table.call("set_sim_address", json{{"source", c.source}, {"address", c.address}});
+        EXPECT_EQ(reply.ok, c.stored != nullptr) << reply.error;
+        const auto stored = control->address(source_from_name(c.source));
+        EXPECT_EQ(stored ? stored->text() : "nothing", c.stored ? c.stored : "nothing");
+        EXPECT_EQ(reply.error.empty(), c.stored != nullptr);
+    }
+    EXPECT_EQ(CommandTable().thread_of("set_sim_address"), CommandThread::caller);
+    CommandTable table;
+    add_core_commands(table, std::make_shared<SimControl>(), false, fake_lookup);
+    EXPECT_EQ(table.thread_of("set_sim_address"), CommandThread::background);
+}
+
 TEST(CoreCommands, UpdatesEnabledFollowsTheBuildSetting) {
     for (const bool enabled : {true, false}) {
         CommandTable table;

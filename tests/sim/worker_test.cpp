@@ -95,7 +95,12 @@ protected:
     std::vector<std::string> log;
     std::map<SimSource, std::deque<SimReading>> scripts;
     bool script_mock = false;
-    SimWorker worker{control, sink, [this](SimSource s) { return make(s); }, sleeper};
+    SimWorker worker{control, sink,
+                     [this](SimSource s, const std::optional<SimAddress>& address) {
+                         if (address) log.push_back("at " + address->text());
+                         return make(s);
+                     },
+                     sleeper};
 };
 
 AircraftState brake_set() {
@@ -164,6 +169,23 @@ TEST_F(WorkerTest, OnlyTheLastOfTwoSelectionsWithinAPassRuns) {
     passes(1);
     EXPECT_THAT(log, ElementsAre("make msfs", "connect msfs"));
     EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"msfs","connected":false})"));
+}
+
+TEST_F(WorkerTest, ANewAddressForTheRunningSourceConnectsAgainAtOnce) {
+    scripts[SimSource::xplane] = {SimReading{brake_set(), true}};
+    control->select(SimSource::xplane);
+    passes(2);
+    control->set_address(SimSource::msfs, {"192.168.1.20", 500});
+    passes(1);
+    log.clear();
+    sink.events.clear();
+    control->set_address(SimSource::xplane, {"127.0.0.2", 49010});
+    passes(1);
+    EXPECT_THAT(log, ElementsAre("disconnect xplane", "at 127.0.0.2:49010", "make xplane",
+                                 "destroy xplane", "connect xplane"));
+    EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"xplane","connected":false})",
+                                          R"(sim-status {"source":"xplane","connected":true})",
+                                          R"(aircraft-state {"parkingBrake":true})"));
 }
 
 // A source stuck on NaN once flooded the page with the same state ten times a second.

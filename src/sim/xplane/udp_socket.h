@@ -6,15 +6,17 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace quilmora {
 
-// An IPv4 UDP socket bound to the loopback address on a port the system picks. Every call
-// returns at once; closing happens on destruction.
+// A UDP socket for talking to a simulator on one host, on a port the system picks. It binds to
+// the loopback interface when the host is on this computer and to every interface otherwise, so
+// that replies from the LAN arrive. Every call returns at once; closing happens on destruction.
 class UdpSocket {
 public:
     virtual ~UdpSocket() = default;
-    // Sends one datagram to 127.0.0.1:`port`; false when it did not go out.
+    // Sends one datagram to the simulator's host at `port`; false when it did not go out.
     virtual bool send_to(std::uint16_t port, std::span<const std::uint8_t> datagram) = 0;
     // Receives the next waiting datagram from the simulator's host (any port: X-Plane answers
     // from its own sending port) into `buffer` and returns its length (cut to the buffer);
@@ -25,8 +27,8 @@ public:
 
 using UdpSocketOpener = std::function<std::unique_ptr<UdpSocket>()>;
 
-// The platform's socket, bound to 127.0.0.1 port 0 and non-blocking; null when it cannot be
-// opened.
-std::unique_ptr<UdpSocket> open_loopback_udp_socket();
+// The platform's non-blocking socket for `host`, a numeric IPv4 or IPv6 address; null when it
+// cannot be opened.
+std::unique_ptr<UdpSocket> open_udp_socket(const std::string& host);
 
 }  // namespace quilmora

@@ -6,10 +6,11 @@
 
 namespace quilmora {
 
-XPlaneProvider::XPlaneProvider(const Clock& clock, std::uint16_t port, UdpSocketOpener open_socket)
+XPlaneProvider::XPlaneProvider(const Clock& clock, SimAddress address, UdpSocketOpener open_socket)
     : clock_(clock),
-      port_(port),
-      open_socket_(std::move(open_socket)),
+      port_(address.port),
+      open_socket_(open_socket ? std::move(open_socket)
+                               : [host = address.host] { return open_udp_socket(host); }),
       subscribed_at_(clock.now()) {}
 
 XPlaneProvider::~XPlaneProvider() {

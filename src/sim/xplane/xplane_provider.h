@@ -6,11 +6,12 @@
 
 #include "sim/clock.h"
 #include "sim/provider.h"
+#include "sim/sim_address.h"
 #include "sim/xplane/udp_socket.h"
 
 namespace quilmora {
 
-// X-Plane listens on the same computer only; there is no setting for another host or port.
+// X-Plane's own default; another host or port is set with set_sim_address.
 inline constexpr std::uint16_t kXPlanePort = 49000;
 inline constexpr double kXPlaneReplyFreshSeconds = 3.0;
 inline constexpr double kXPlaneSubscriptionSpacingSeconds = 2.0;
@@ -19,11 +20,12 @@ inline constexpr int kXPlaneMaxDatagramsPerPoll = 64;
 
 // Subscribes to seventeen datarefs over X-Plane's UDP interface and counts X-Plane as connected
 // while datagrams keep arriving. Replies come from X-Plane's own sending port, so the socket
-// takes datagrams from any sender.
+// takes datagrams from any port of X-Plane's host.
 class XPlaneProvider final : public SimProvider {
 public:
-    explicit XPlaneProvider(const Clock& clock, std::uint16_t port = kXPlanePort,
-                            UdpSocketOpener open_socket = open_loopback_udp_socket);
+    // `address` holds a numeric host. Without an opener, the platform's socket for that host.
+    explicit XPlaneProvider(const Clock& clock, SimAddress address = {"127.0.0.1", kXPlanePort},
+                            UdpSocketOpener open_socket = {});
     ~XPlaneProvider() override;
     XPlaneProvider(const XPlaneProvider&) = delete;
     XPlaneProvider& operator=(const XPlaneProvider&) = delete;

@@ -37,7 +37,7 @@ inline UdpSocketOpener counting_opener(SocketLog& log) {
     return [&log]() -> std::unique_ptr<UdpSocket> {
         ++log.opened;
         if (log.refuse) return nullptr;
-        auto real = open_loopback_udp_socket();
+        auto real = open_udp_socket("127.0.0.1");
         if (!real) return nullptr;
         return std::make_unique<CountingSocket>(std::move(real), log);
     };

@@ -23,10 +23,11 @@ sockaddr_in loopback(std::uint16_t port) {
     return address;
 }
 
-std::optional<std::pair<int, std::uint16_t>> bound_socket(std::uint16_t port) {
+std::optional<std::pair<int, std::uint16_t>> bound_socket(std::uint16_t port, const char* host) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::nullopt;
     sockaddr_in address = loopback(port);
+    ::inet_pton(AF_INET, host, &address.sin_addr);
     socklen_t size = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
@@ -62,10 +63,10 @@ void send_from_host(const char* host, std::uint16_t port, std::span<const std::u
     ::close(fd);
 }
 
-std::optional<LoopbackPeer> LoopbackPeer::bind(std::uint16_t port) {
-    const auto listen = bound_socket(port);
+std::optional<LoopbackPeer> LoopbackPeer::bind(std::uint16_t port, const char* host) {
+    const auto listen = bound_socket(port, host);
     if (!listen) return std::nullopt;
-    const auto reply = bound_socket(0);
+    const auto reply = bound_socket(0, host);
     if (!reply) {
         ::close(listen->first);
         return std::nullopt;
@@ -98,10 +99,12 @@ std::optional<Datagram> LoopbackPeer::receive(std::chrono::milliseconds timeout)
 }
 
 std::vector<Datagram> LoopbackPeer::received() {
-    const auto marker_socket = bound_socket(0);
+    const auto marker_socket = bound_socket(0, "127.0.0.1");
     if (!marker_socket) throw std::runtime_error("no socket for the marker");
     const auto [marker_fd, marker_port] = *marker_socket;
-    const sockaddr_in to = loopback(port_);
+    sockaddr_in to{};
+    socklen_t to_size = sizeof to;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&to), &to_size);
     ::sendto(marker_fd, kMarker.data(), kMarker.size(), 0, reinterpret_cast<const sockaddr*>(&to),
              sizeof to);
     std::vector<Datagram> datagrams;

@@ -20,8 +20,9 @@ struct Datagram {
 // X-Plane answers from its own sending port rather than the one it listens on.
 class LoopbackPeer {
 public:
-    // Port 0 picks a free one; nothing when the port cannot be bound.
-    static std::optional<LoopbackPeer> bind(std::uint16_t port = 0);
+    // Port 0 picks a free one; nothing when the port cannot be bound. Another loopback host
+    // ("127.0.0.2") plays a simulator on another machine.
+    static std::optional<LoopbackPeer> bind(std::uint16_t port = 0, const char* host = "127.0.0.1");
     LoopbackPeer(LoopbackPeer&& other) noexcept;
     LoopbackPeer& operator=(LoopbackPeer&&) = delete;
     ~LoopbackPeer();

@@ -66,8 +66,8 @@ TEST(XPlaneFlood, EveryPassStaysShortAndTheWorkerKeepsPublishing) {
     NoSleep no_sleep;
     SimWorker worker(
         control, sink,
-        [&](SimSource) {
-            return std::make_unique<XPlaneProvider>(clock, peer.port(),
+        [&](SimSource, const std::optional<SimAddress>&) {
+            return std::make_unique<XPlaneProvider>(clock, SimAddress{"127.0.0.1", peer.port()},
                                                     testing::counting_opener(sockets));
         },
         no_sleep);

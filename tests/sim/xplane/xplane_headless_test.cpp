@@ -131,5 +131,45 @@ TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
     EXPECT_EQ(child->wait(5s), 0);
 }
 
+// A simulator on another machine, on a port of its own: the address comes from the command
+// line, requests go there and its replies are taken.
+TEST(XPlaneElsewhere, TheAddressOnTheCommandLineReachesTheSimulatorThere) {
+    auto peer = testing::LoopbackPeer::bind(0, "127.0.0.2");
+    ASSERT_TRUE(peer) << "127.0.0.2 cannot be bound";
+    const std::string address = "127.0.0.2:" + std::to_string(peer->port());
+    FakeXPlane xplane(std::move(*peer));
+    xplane.reply = testing::rref_reply({{2, 1.0f}});
+    xplane.streaming = true;
+    const char* binary = std::getenv("QUILMORA_BINARY");
+    testing::ChildProcess child(std::vector<std::string>{
+        binary ? binary : "build/quilmora", "--headless", "--xplane-address", address});
+    child.write_line(R"({"id":1,"command":"set_sim_source","args":{"source":"xplane"}})");
+    const json connected = {{"event", "sim-status"},
+                            {"payload", {{"source", "xplane"}, {"connected", true}}}};
+    const json state = {{"event", "aircraft-state"}, {"payload", {{"parkingBrake", true}}}};
+    bool seen_connected = false;
+    bool seen_state = false;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!(seen_connected && seen_state) && std::chrono::steady_clock::now() < deadline) {
+        xplane.service();
+        const auto line = child.read_line(50ms);
+        if (!line) continue;
+        const json message = json::parse(*line, nullptr, false);
+        seen_connected = seen_connected || message == connected;
+        seen_state = seen_state || message == state;
+    }
+    EXPECT_TRUE(seen_connected);
+    EXPECT_TRUE(seen_state);
+    child.close_stdin();
+    EXPECT_EQ(child.wait(5s), 0);
+}
+
+TEST(XPlaneElsewhere, AMalformedAddressOnTheCommandLineStopsTheStart) {
+    const char* binary = std::getenv("QUILMORA_BINARY");
+    testing::ChildProcess child(std::vector<std::string>{binary ? binary : "build/quilmora",
+                                                         "--headless", "--msfs-address", "sim-pc"});
+    EXPECT_EQ(child.wait(5s), 2);
+}
+
 }  // namespace
 }  // namespace quilmora

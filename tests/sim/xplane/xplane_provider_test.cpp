@@ -87,8 +87,8 @@ protected:
     testing::FakeClock clock;
     testing::LoopbackPeer peer = testing::LoopbackPeer::bind().value();
     testing::SocketLog sockets;
-    std::unique_ptr<XPlaneProvider> provider =
-        std::make_unique<XPlaneProvider>(clock, peer.port(), testing::counting_opener(sockets));
+    std::unique_ptr<XPlaneProvider> provider = std::make_unique<XPlaneProvider>(
+        clock, SimAddress{"127.0.0.1", peer.port()}, testing::counting_opener(sockets));
 };
 
 TEST_F(XPlaneProviderTest, ConnectSubscribesFromALoopbackPort) {
