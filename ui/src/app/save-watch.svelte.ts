@@ -1,9 +1,9 @@
 import { createSubscriber } from "svelte/reactivity";
-import type { ReportingTexts } from "../bridge/storage";
+import type { AsideCopy, ReportingTexts } from "../bridge/storage";
 
-export type SaveStateSource = Pick<ReportingTexts, "saveState" | "onSaveState">;
+export type SaveStateSource = Pick<ReportingTexts, "saveState" | "onSaveState" | "asideCopies">;
 
-/** Whether a change could not be saved, for views; it listens to the medium only while read. */
+/** What could not be saved and what was put aside, for views; it listens only while read. */
 export class SaveWatch {
   #source: SaveStateSource;
   #subscribe: () => void;
@@ -13,8 +13,15 @@ export class SaveWatch {
     this.#subscribe = createSubscriber((update) => source.onSaveState(update));
   }
 
-  get failed(): boolean {
+  /** The keys whose latest change could not be saved. */
+  get failedKeys(): readonly string[] {
     this.#subscribe();
-    return this.#source.saveState().failed.length > 0;
+    return this.#source.saveState().failed;
+  }
+
+  /** The copies of unusable stored data, the core's at start first. */
+  get copies(): readonly AsideCopy[] {
+    this.#subscribe();
+    return this.#source.asideCopies();
   }
 }

@@ -1,10 +1,11 @@
 // The application window's transport: commands go to the core's WebKit script message handler,
 // whose promise carries the answer; the core pushes events through `window.__quilmora.emit` and
-// puts the stored texts in `window.__quilmoraStored` before any page script runs.
+// puts the stored texts in `window.__quilmoraStored` before any page script runs, beside
+// `window.__quilmoraSetAside`, the documents it could not read and kept aside as copies.
 
 import { EventHub, type Bridge } from "./bridge";
 import { CoreTexts } from "./core-texts";
-import type { SaveState } from "./storage";
+import type { AsideCopy, SaveState } from "./storage";
 
 interface CoreMessageHandler {
   postMessage(message: unknown): Promise<unknown>;
@@ -20,6 +21,7 @@ interface HostWindow {
   webkit?: { messageHandlers?: { core?: CoreMessageHandler } };
   __quilmora?: PageHooks;
   __quilmoraStored?: Record<string, string>;
+  __quilmoraSetAside?: unknown;
 }
 
 const host = () => globalThis as HostWindow;
@@ -91,12 +93,23 @@ export function createWindowBridge(): Bridge {
   };
 }
 
+/** The copies the core made at start; an entry without a key and a path says nothing and is left. */
+function copiesAtStart(listed: unknown): AsideCopy[] {
+  if (!Array.isArray(listed)) return [];
+  return listed.flatMap((entry: { key?: unknown; copy?: unknown } | null) =>
+    typeof entry?.key === "string" && typeof entry.copy === "string"
+      ? [{ key: entry.key, copy: entry.copy }]
+      : [],
+  );
+}
+
 /**
  * The texts the core preloaded, written back through `bridge`. The save state is published so
  * that a test can wait for a write's acknowledgement instead of guessing how long it takes.
  */
 export function createWindowTexts(bridge: Bridge): CoreTexts {
-  const texts = new CoreTexts(bridge, host().__quilmoraStored ?? {});
+  const stored = host().__quilmoraStored ?? {};
+  const texts = new CoreTexts(bridge, stored, undefined, copiesAtStart(host().__quilmoraSetAside));
   const hooks = host().__quilmora;
   if (hooks) hooks.saves = () => ({ ...texts.saveState(), saved: texts.savedTexts() });
   return texts;

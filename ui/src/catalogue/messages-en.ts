@@ -20,7 +20,19 @@ export const en = {
     aircraft: "AIRCRAFT",
   },
   storage: {
-    notSaved: "Your last change could not be saved. The next change will try again.",
+    notSaved: "{document}: your last change could not be saved. The next change will try again.",
+    documentAside:
+      "{document}: the stored data could not be read, so the defaults are used. Copy kept at: {copy}",
+    profileAside:
+      "{document}: the aircraft “{name}” is damaged or too large and was set aside. Copy kept at: {copy}",
+    memberAside:
+      "{document}: the stored “{name}” could not be read and was set aside. Copy kept at: {copy}",
+    dismiss: "Dismiss",
+    document: {
+      checklist: "Checklists",
+      settings: "Settings",
+      theme: "Theme",
+    },
   },
   settings: {
     title: "Settings",

@@ -22,7 +22,19 @@ export const fr: Messages = {
   },
   storage: {
     notSaved:
-      "Votre dernière modification n'a pas pu être enregistrée. La prochaine modification réessaiera.",
+      "{document} : votre dernière modification n'a pas pu être enregistrée. La prochaine modification réessaiera.",
+    documentAside:
+      "{document} : les données enregistrées étaient illisibles, les valeurs par défaut sont utilisées. Copie conservée ici : {copy}",
+    profileAside:
+      "{document} : l'avion « {name} », endommagé ou trop volumineux, a été mis de côté. Copie conservée ici : {copy}",
+    memberAside:
+      "{document} : l'entrée « {name} » était illisible et a été mise de côté. Copie conservée ici : {copy}",
+    dismiss: "Masquer",
+    document: {
+      checklist: "Checklists",
+      settings: "Paramètres",
+      theme: "Thème",
+    },
   },
   settings: {
     title: "Paramètres",

@@ -56,6 +56,16 @@ describe("the import dialog", () => {
         "• Aucune phase de vol (champ « phases » manquant ou vide).",
       ],
     ],
+    [
+      "a rule nested 100,000 deep",
+      `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(100_000)}${"]".repeat(100_000)}}]}]}`,
+      ["• An auto-validation rule is nested too deeply: at most 8 levels."],
+    ],
+    [
+      "a phase of 501 items",
+      JSON.stringify({ name: "N", phases: [{ items: Array(501).fill({}) }] }),
+      ["• A phase has too many items: at most 500 per phase."],
+    ],
   ])("lists the errors for %s and stays open with the text", async (_, text, expected) => {
     await importText("{}");
     await importText(text);

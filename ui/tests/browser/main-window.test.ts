@@ -83,13 +83,37 @@ describe("saving", () => {
     await page.getByLabel("Simulator source").selectOption("xplane");
     await expect.poll(() => notice.count()).toBe(1);
     expect(await notice.innerText()).toBe(
-      "Your last change could not be saved. The next change will try again.",
+      "Settings: your last change could not be saved. The next change will try again.",
     );
 
     await storageFull(false);
     await page.getByLabel("Simulator source").selectOption("msfs");
     await expect.poll(() => notice.count()).toBe(0);
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "msfs" });
+  });
+
+  it("puts a damaged profile aside, names it and the copy, and keeps the good ones", async () => {
+    const good = {
+      schemaVersion: 1,
+      id: "good",
+      name: "Good",
+      phases: [{ id: "p", name: "P", items: [{ id: "i", label: "L", action: "" }] }],
+    };
+    const damaged = { ...good, id: "bad", name: "Bad label" };
+    damaged.phases = [{ id: "p", name: "P", items: [{ id: "i", label: 5 as never, action: "" }] }];
+    await win.startWith({ "fdc:checklist": { customAircraft: [good, damaged] } });
+
+    const notice = page.getByTestId("aside-notice");
+    expect(await notice.innerText()).toBe(
+      "Checklists: the aircraft “Bad label” is damaged or too large and was set aside. Copy kept at: localStorage: fdc:checklist.bad-1",
+    );
+    expect(await win.stored("fdc:checklist.bad-1")).toEqual(damaged);
+    expect(await win.stored("fdc:checklist")).toMatchObject({ customAircraft: [good] });
+
+    await notice.getByTitle("Dismiss").click();
+    expect(await notice.count()).toBe(0);
+    await win.restart();
+    expect(await notice.count()).toBe(0);
   });
 });
 
