@@ -3,6 +3,7 @@
 #include "sim/mock_provider.h"
 #include "sim/msfs/msfs_provider.h"
 #include "sim/msfs/simconnect_library.h"
+#include "sim/msfs/wire_client.h"
 #include "sim/xplane/xplane_provider.h"
 
 namespace quilmora {
@@ -15,7 +16,11 @@ std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock,
         case SimSource::msfs:
             // Without an address only the client library can reach the simulator, and only on
             // Windows; elsewhere the source reports not connected until one is set.
-            return std::make_unique<MsfsProvider>(clock, simconnect::simconnect_library());
+            if (!address) {
+                return std::make_unique<MsfsProvider>(clock, simconnect::simconnect_library());
+            }
+            return std::make_unique<MsfsProvider>(
+                clock, std::make_unique<simconnect::WireClient>(address->host, address->port));
         case SimSource::xplane:
             return address ? std::make_unique<XPlaneProvider>(clock, *address)
                            : std::make_unique<XPlaneProvider>(clock);

@@ -32,6 +32,9 @@ T read_front(std::span<const std::byte> bytes) {
 MsfsProvider::MsfsProvider(const Clock& clock, sc::SimConnectApi& api)
     : clock_(clock), api_(api), last_attempt_at_(clock.now()) {}
 
+MsfsProvider::MsfsProvider(const Clock& clock, std::unique_ptr<sc::SimConnectApi> own_api)
+    : clock_(clock), own_api_(std::move(own_api)), api_(*own_api_), last_attempt_at_(clock.now()) {}
+
 MsfsProvider::~MsfsProvider() {
     close_connection();
 }

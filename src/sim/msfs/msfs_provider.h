@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -16,6 +17,8 @@ namespace quilmora {
 class MsfsProvider final : public SimProvider {
 public:
     MsfsProvider(const Clock& clock, simconnect::SimConnectApi& api);
+    // The same over a SimConnect client of its own (the network client for one address).
+    MsfsProvider(const Clock& clock, std::unique_ptr<simconnect::SimConnectApi> own_api);
     ~MsfsProvider() override;
     MsfsProvider(const MsfsProvider&) = delete;
     MsfsProvider& operator=(const MsfsProvider&) = delete;
@@ -37,6 +40,7 @@ private:
     bool is_fresh() const;
 
     const Clock& clock_;
+    std::unique_ptr<simconnect::SimConnectApi> own_api_;  // declared first: outlives api_'s use
     simconnect::SimConnectApi& api_;
     AircraftState state_;
     simconnect::Handle connection_ = nullptr;  // null when no connection is open
