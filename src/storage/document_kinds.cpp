@@ -43,7 +43,9 @@ const std::array<DocumentKind, 3> kKinds{{
       {"simSource", Type::string},
       {"alwaysOnTop", Type::boolean},
       {"appOpacity", Type::number_float},
-      {"sidebarOpen", Type::boolean}}},
+      {"sidebarOpen", Type::boolean},
+      {"msfsAddress", Type::string},
+      {"xplaneAddress", Type::string}}},
     {"fdc:theme", "theme.json", {{"theme", Type::string}}},
 }};
 
