@@ -78,7 +78,7 @@ describe("ImportDraft", () => {
     await draft.load([huge]);
     expect([draft.text, draft.errors]).toEqual([
       "kept",
-      ["The text is too long: at most 6000000 characters."],
+      ["The text is too long: at most 2000000 characters."],
     ]);
     expect(huge.text).not.toHaveBeenCalled();
   });

@@ -174,7 +174,7 @@ describe("unusable stored data", () => {
   const tooManyItems = profile(
     "big",
     ["p"],
-    Array.from({ length: 501 }, (_, n) => `i${n}`),
+    Array.from({ length: 201 }, (_, n) => `i${n}`),
   );
   const deepRule = `{"id":"deep","name":"Deep","phases":[{"id":"p","name":"P","items":[{"id":"i","label":"L","action":"","autoCheck":${"[".repeat(100_000)}${"]".repeat(100_000)}}]}]}`;
 

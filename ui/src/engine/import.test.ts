@@ -179,17 +179,17 @@ describe("parseProfile limits", () => {
     [
       "phases",
       (over) => ({ name: "N", phases: phasesOf(max("phases") + over) }),
-      { limit: "phases", max: 1000 },
+      { limit: "phases", max: 100 },
     ],
     [
       "items in a phase",
       (over) => ({ name: "N", phases: [{ lines: items(max("itemsPerPhase") + over) }] }),
-      { limit: "itemsPerPhase", max: 500 },
+      { limit: "itemsPerPhase", max: 200 },
     ],
     [
       "items in all",
-      (over) => ({ name: "N", phases: [...phasesOf(80, 500), { items: items(over) }] }),
-      { limit: "items", max: 40_000 },
+      (over) => ({ name: "N", phases: [...phasesOf(10, 200), { items: items(over) }] }),
+      { limit: "items", max: 2000 },
     ],
     [
       "a name",
@@ -242,7 +242,7 @@ describe("parseProfile limits", () => {
         const json = JSON.stringify({ name: "N", phases });
         return json + " ".repeat(max("text") - json.length + over);
       },
-      { limit: "text", max: 6_000_000 },
+      { limit: "text", max: 2_000_000 },
     ],
   ])("on %s: takes the limit, refuses one more", (_case, document, exceeded) => {
     expect(parseProfile(document(0)).ok).toBe(true);

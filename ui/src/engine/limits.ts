@@ -1,16 +1,17 @@
-// How large a profile may be, imported or stored. Real aircraft stay far below every figure;
-// past them the page stops answering, since each save, each rule lookup and each progress count
-// walks every item, and a phase shows all of its items at once. The text, phase and item figures
-// keep the engine's benchmark document (5 MB, 625 phases of 50 items) within reach.
+// How large a profile may be, imported or stored. Real aircraft stay far below every figure (the
+// largest built-in has 40 items); past them the page stops answering, since each simulator change
+// counts the ticks of every item of the selected aircraft, and a phase shows all of its items.
+// Measured in Chromium on a loaded 2-core machine, a change took about 40 ms with 40 items,
+// 130 ms with 2,000 in phases of 50, 240 ms with phases of 200; 31,000 items took 660 ms.
 
 import { identityOptions, isProfile, type AircraftProfile, type ChecklistItem } from "./profile";
 
 export const profileLimits = {
   /** Characters of an imported text. */
-  text: 6_000_000,
-  phases: 1_000,
-  itemsPerPhase: 500,
-  items: 40_000,
+  text: 2_000_000,
+  phases: 100,
+  itemsPerPhase: 200,
+  items: 2_000,
   /** Characters of an id, a name, a label, an identity field, or a text inside a rule. */
   shortText: 200,
   /** Characters of an action. */

@@ -62,9 +62,9 @@ describe("the import dialog", () => {
       ["• An auto-validation rule is nested too deeply: at most 8 levels."],
     ],
     [
-      "a phase of 501 items",
-      JSON.stringify({ name: "N", phases: [{ items: Array(501).fill({}) }] }),
-      ["• A phase has too many items: at most 500 per phase."],
+      "a phase of 201 items",
+      JSON.stringify({ name: "N", phases: [{ items: Array(201).fill({}) }] }),
+      ["• A phase has too many items: at most 200 per phase."],
     ],
   ])("lists the errors for %s and stays open with the text", async (_, text, expected) => {
     await importText("{}");
