@@ -6,6 +6,7 @@ import {
   ChecklistProgress,
   ChecklistStore,
   parseProfile,
+  profileLimits,
   SimStore,
   type AircraftProfile,
   type AircraftState,
@@ -126,26 +127,21 @@ line(
   time(() => progress.aircraftProgress(checklist.selectedAircraft)),
 );
 
-// One document of about 5 MB: a profile with many phases of items with rules.
-const bigPhases = [];
-let size = 0;
-for (let p = 0; size < 5_000_000; p++) {
-  const phaseJson = {
-    id: `phase-${p}`,
-    name: `Phase ${p}`,
-    items: Array.from({ length: 50 }, (_, i) => ({
-      id: `item-${p}-${i}`,
-      label: `Check the system number ${i} of phase ${p}`,
-      action: "VERIFIED AND SET",
-      autoCheck: { variable: "flaps.position", op: "between", value: [0, 10 + i] },
-    })),
-  };
-  size += JSON.stringify(phaseJson).length;
-  bigPhases.push(phaseJson);
-}
+// The largest document an import takes: every phase and item the limits allow, each item with
+// a rule and the longest texts. Larger ones are refused before they are parsed.
+const bigPhases = Array.from({ length: profileLimits.phases }, (_, p) => ({
+  id: `phase-${p}`,
+  name: `Phase ${p}`,
+  items: Array.from({ length: profileLimits.items / profileLimits.phases }, (_, i) => ({
+    id: `item-${p}-${i}`,
+    label: `Check the system number ${i} of phase ${p} `.padEnd(profileLimits.shortText, "x"),
+    action: "VERIFIED AND SET ".padEnd(profileLimits.longText / 4, "x"),
+    autoCheck: { variable: "flaps.position", op: "between", value: [0, 10 + i] },
+  })),
+}));
 const document = JSON.stringify({ schemaVersion: 1, id: "big", name: "Big", phases: bigPhases });
 const parsed = parseProfile(document);
-if (!parsed.ok) throw new Error("the large document must parse");
+if (!parsed.ok) throw new Error("the largest importable document must parse");
 line(
   `parseProfile of a ${(document.length / 1e6).toFixed(1)} MB document`,
   time(() => parseProfile(document), 20, 3),
