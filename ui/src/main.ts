@@ -11,7 +11,7 @@ import { settings } from "./settings/settings-store.svelte";
 // "connected" status would otherwise be lost.
 const bridge = appBridge();
 const link = new CoreLink(bridge);
-void link.startSimBridge(sim, settings.simSource);
+void link.startSimBridge(sim, settings);
 
 const flags = await loadCoreFlags(bridge);
 mount(App, {

@@ -1,4 +1,4 @@
-// After start-up the view keeps the audio player, the window and the core in step with four
+// After start-up the view keeps the audio player, the window and the core in step with six
 // settings; language and theme are applied by their own actions.
 
 import { untrack } from "svelte";
@@ -6,7 +6,7 @@ import type { CoreLink, InterfaceSettings } from "./startup";
 
 export interface FollowedTargets {
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
-  link: Pick<CoreLink, "setAlwaysOnTop" | "sendSimSource">;
+  link: Pick<CoreLink, "setAlwaysOnTop" | "sendSimSource" | "sendSimAddress">;
 }
 
 /** Calls `act` on each later change of what `read` returns; the value in force at start was applied already. */
@@ -36,6 +36,14 @@ export function followSettings(settings: InterfaceSettings, { audio, link }: Fol
     onChange(
       () => settings.alwaysOnTop,
       (on) => link.setAlwaysOnTop(on),
+    );
+    onChange(
+      () => settings.msfsAddress,
+      (address) => link.sendSimAddress("msfs", address),
+    );
+    onChange(
+      () => settings.xplaneAddress,
+      (address) => link.sendSimAddress("xplane", address),
     );
     onChange(
       () => settings.simSource,

@@ -69,10 +69,11 @@ describe("CoreLink", () => {
     const bridge = new RecordingBridge();
     const link = new CoreLink(bridge);
     const { received, sink } = recordingSink();
-    await link.startSimBridge(sink, "msfs");
+    await link.startSimBridge(sink, { simSource: "msfs", msfsAddress: "", xplaneAddress: "" });
     expect(bridge.log).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
     ]);
 
@@ -85,17 +86,42 @@ describe("CoreLink", () => {
     ]);
   });
 
+  it.each([
+    [
+      "both addresses set",
+      { msfsAddress: "192.168.1.20:500", xplaneAddress: "[::1]" },
+      [
+        ["msfs", "192.168.1.20:500"],
+        ["xplane", "[::1]"],
+      ],
+    ],
+    ["neither set: X-Plane's default, nothing for MSFS", {}, [["xplane", "127.0.0.1:49000"]]],
+  ])("sends the addresses before the source: %s", async (_case, stored, addresses) => {
+    const bridge = new RecordingBridge();
+    const choice = { simSource: "xplane", msfsAddress: "", xplaneAddress: "", ...stored };
+    await new CoreLink(bridge).startSimBridge(recordingSink().sink, choice);
+    expect(bridge.log.slice(2)).toEqual([
+      ...addresses.map(
+        ([source, address]) => `set_sim_address ${JSON.stringify({ source, address })}`,
+      ),
+      'set_sim_source {"source":"xplane"}',
+    ]);
+  });
+
   it("ignores refused commands", async () => {
     const bridge = new RecordingBridge();
     bridge.answers.set_sim_source = rejected;
     bridge.answers.set_always_on_top = rejected;
+    bridge.answers.set_sim_address = rejected;
     const link = new CoreLink(bridge);
     link.sendSimSource("xplane");
     link.setAlwaysOnTop(false);
+    link.sendSimAddress("msfs", "nowhere:500");
     await settled();
     expect(bridge.log).toEqual([
       'set_sim_source {"source":"xplane"}',
       'set_always_on_top {"value":false}',
+      'set_sim_address {"source":"msfs","address":"nowhere:500"}',
     ]);
   });
 });
@@ -111,6 +137,8 @@ describe("showing the interface and following the settings", () => {
       checkSound: "blip",
       alwaysOnTop: false,
       simSource: "msfs",
+      msfsAddress: "",
+      xplaneAddress: "sim-pc",
     });
     const audio = {
       setVolume: (level: number) => calls.push(`volume ${level}`),
@@ -138,13 +166,23 @@ describe("showing the interface and following the settings", () => {
       checkSound: "beep",
       alwaysOnTop: true,
       simSource: "xplane",
+      msfsAddress: "192.168.1.20:500",
+      xplaneAddress: "",
     });
     flushSync();
     expect(calls).toEqual(["volume 0.6", "sound beep"]);
     expect(bridge.log).toEqual([
       'set_always_on_top {"value":true}',
+      'set_sim_address {"source":"msfs","address":"192.168.1.20:500"}',
+      'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"xplane"}',
     ]);
+
+    // MSFS has no default to go back to: clearing its field sends nothing.
+    bridge.log.length = 0;
+    settings.msfsAddress = "";
+    flushSync();
+    expect(bridge.log).toEqual([]);
     stop();
   });
 });

@@ -4,6 +4,7 @@
 
 import { hostFacilities, type Bridge, type HostFacilities } from "../bridge/bridge";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
+import { addressInUse, type AddressedSource } from "../settings/sim-address";
 
 export interface CoreFlags {
   updatesEnabled: boolean;
@@ -42,6 +43,13 @@ function isSimStatus(payload: unknown): payload is SimStatus {
   );
 }
 
+/** The stored choice of simulator and where each one listens ("" for its default). */
+export interface SimChoice {
+  readonly simSource: string;
+  readonly msfsAddress: string;
+  readonly xplaneAddress: string;
+}
+
 /** The interface's link to the core. Failures of the core's commands are not the pilot's concern. */
 export class CoreLink {
   #bridge: Bridge;
@@ -53,23 +61,36 @@ export class CoreLink {
   }
 
   /**
-   * Subscribes to both core events and only then tells the core the source, so no event of the
-   * new source can be missed. The start-up calls it once: a second subscription would deliver
-   * every event twice.
+   * Subscribes to both core events and only then tells the core the addresses and the source, so
+   * no event of the new source can be missed and the source starts out at the pilot's address.
+   * The start-up calls it once: a second subscription would deliver every event twice.
    */
-  async startSimBridge(sim: SimEventSink, source: string): Promise<void> {
+  async startSimBridge(sim: SimEventSink, choice: SimChoice): Promise<void> {
     await this.#bridge.listen("aircraft-state", (payload) =>
       sim.updateAircraftState(payload as AircraftState),
     );
     await this.#bridge.listen("sim-status", (payload) => {
       if (isSimStatus(payload)) sim.setStatus(payload);
     });
-    this.sendSimSource(source);
+    this.sendSimAddress("msfs", choice.msfsAddress);
+    this.sendSimAddress("xplane", choice.xplaneAddress);
+    this.sendSimSource(choice.simSource);
   }
 
   /** The status shown always comes from "sim-status", never from this command's answer. */
   sendSimSource(source: string): void {
     this.#ignoreFailure(this.#bridge.invoke("set_sim_source", { source }));
+  }
+
+  /**
+   * Sends what the settings hold for `source`: X-Plane's empty field sends its default, so
+   * clearing the field takes effect; an empty MSFS field sends nothing, as MSFS has no default.
+   */
+  sendSimAddress(source: AddressedSource, stored: string): void {
+    const address = addressInUse(source, stored);
+    if (address !== null) {
+      this.#ignoreFailure(this.#bridge.invoke("set_sim_address", { source, address }));
+    }
   }
 
   setAlwaysOnTop(on: boolean): void {
@@ -81,12 +102,11 @@ export class CoreLink {
   }
 }
 
-export interface InterfaceSettings {
+export interface InterfaceSettings extends SimChoice {
   readonly locale: string;
   readonly volume: number;
   readonly checkSound: string;
   readonly alwaysOnTop: boolean;
-  readonly simSource: string;
 }
 
 export interface ShownInterface {

@@ -50,6 +50,10 @@ describe("FakeCore", () => {
     ["storage_set_aside", { key: "../etc", text: "x" }],
     ["storage_set_aside", { key: "fdc:theme", text: 1 }],
     ["plugin:updater|check", {}],
+    ["set_sim_address", { source: "mock", address: "sim-pc:500" }],
+    ["set_sim_address", { source: "msfs", address: "sim-pc" }],
+    ["set_sim_address", { source: "xplane", address: "" }],
+    ["set_sim_address", { source: "xplane", address: "sim.invalid" }],
   ])("refuses %s %j and changes nothing", async (cmd, args) => {
     const core = new FakeCore();
     await expect(core.invoke(cmd, args)).rejects.toThrow(Error);
@@ -59,7 +63,7 @@ describe("FakeCore", () => {
       [],
       0,
     ]);
-    expect(core.setAside).toEqual([]);
+    expect([core.setAside, core.simAddresses]).toEqual([[], {}]);
   });
 
   test("delivers events only to listeners present at the time", () => {

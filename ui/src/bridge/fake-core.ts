@@ -2,6 +2,7 @@
 // table with the same argument checks, and events that the test (or the dev sequence) emits.
 
 import { simSources, type SimSource } from "../engine/profile";
+import { addressProblem, type AddressedSource } from "../settings/sim-address";
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { FakeUpdater } from "./fake-updater";
 
@@ -41,6 +42,8 @@ export class FakeCore implements Bridge {
   readonly setAside: { key: string; text: string }[] = [];
   readonly opened: string[] = [];
   selectedSource: SimSource = "mock";
+  /** The addresses taken, as the core would use them; a host ending in ".invalid" is not found. */
+  readonly simAddresses: Partial<Record<AddressedSource, string>> = {};
   alwaysOnTop = true;
   updatesEnabled = false;
   version = "0.2.2";
@@ -53,6 +56,17 @@ export class FakeCore implements Bridge {
       const source = stringArg("set_sim_source", args, "source");
       const known = simSources.find((name) => name === source);
       this.selectedSource = known ?? "mock";
+      return null;
+    },
+    set_sim_address: (args) => {
+      const source = stringArg("set_sim_address", args, "source");
+      const address = stringArg("set_sim_address", args, "address");
+      if (source !== "msfs" && source !== "xplane")
+        refuse('set_sim_address: the source must be "msfs" or "xplane"');
+      const problem = address === "" ? "empty" : addressProblem(source, address);
+      if (problem) refuse(`set_sim_address: "${address}" is not an address (${problem})`);
+      if (/\.invalid(:|$)/.test(address)) refuse("set_sim_address: cannot find the host");
+      this.simAddresses[source] = address;
       return null;
     },
     updates_enabled: () => this.updatesEnabled,

@@ -43,6 +43,13 @@ export const fr: Messages = {
     windowOpacity: "Opacité fenêtre",
     opacityHint:
       "Rends la fenêtre translucide pour voir le simulateur derrière (utile en mode épinglé).",
+    simulators: "Simulateurs",
+    msfsAddress: "Adresse MSFS",
+    msfsPlaceholder: "HÔTE:PORT de SimConnect.xml",
+    xplaneAddress: "Adresse X-Plane",
+    addressHost: "Ni un nom d'hôte ni une adresse IP : écrivez HÔTE:PORT, p. ex. 192.168.1.20:500.",
+    addressPort: "Le port est un nombre de 1 à 65535.",
+    addressNeedsPort: "Ajoutez le port : HÔTE:PORT.",
   },
   update: {
     title: "Mise à jour",
@@ -109,6 +116,8 @@ export const fr: Messages = {
     filterPlaceholder: "Filtrer les items de cette phase…",
     clearFilter: "Effacer le filtre",
     noItems: "Aucun item ne correspond au filtre.",
+    waitingFor: "En attente de {simulator} à {address}",
+    msfsNoAddress: "MSFS : indiquez l'adresse SimConnect dans les Paramètres",
     previous: "Précédent",
     next: "Suivant",
   },

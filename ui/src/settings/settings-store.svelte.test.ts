@@ -52,6 +52,10 @@ describe("loading the settings", () => {
     ["simSource", "none", "mock"],
     ["locale", 42, "en"],
     ["locale", "de", "de"],
+    ["xplaneAddress", 49000, ""],
+    ["xplaneAddress", "sim-pc", "sim-pc"],
+    ["msfsAddress", "sim-pc", ""],
+    ["msfsAddress", "[::1]:500", "[::1]:500"],
   ])("mends a stored %s of %j to %j", (field, stored, expected) => {
     const store = storeWith(JSON.stringify({ [field]: stored }));
     expect(pick(store)[field as keyof typeof defaultSettings]).toEqual(expected);
@@ -66,13 +70,14 @@ describe("saving the settings", () => {
     expect(medium.writes).toEqual([]);
   });
 
-  it("writes all ten fields in their fixed order after a change", async () => {
+  it("writes all twelve fields in their fixed order after a change", async () => {
     const store = storeWith('{"volume":0}');
     store.toggleVoice();
     await nextStep();
     expect(medium.writes).toEqual([
       '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
-        '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true}',
+        '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true,' +
+        '"msfsAddress":"","xplaneAddress":""}',
     ]);
   });
 
@@ -89,6 +94,22 @@ describe("saving the settings", () => {
       copilotEnabled: false,
       volume: 0.35,
       checkSound: "blip",
+    });
+  });
+
+  it("keeps only addresses the core takes, and empty ones", async () => {
+    const store = storeWith('{"msfsAddress":"192.168.1.20:500","xplaneAddress":"sim-pc"}');
+    store.msfsAddress = "192.168.1.20";
+    store.xplaneAddress = "sim pc";
+    expect([store.msfsAddress, store.xplaneAddress]).toEqual(["192.168.1.20:500", "sim-pc"]);
+    await nextStep();
+    expect(medium.writes).toEqual([]);
+    store.msfsAddress = "";
+    store.xplaneAddress = "[fe80::1]:49001";
+    await nextStep();
+    expect(JSON.parse(medium.writes[0])).toMatchObject({
+      msfsAddress: "",
+      xplaneAddress: "[fe80::1]:49001",
     });
   });
 

@@ -3,6 +3,7 @@ import { appStorage } from "../bridge/app-bridge";
 import type { DocumentStorage } from "../bridge/storage";
 import { catalogue } from "../catalogue/catalogue.svelte";
 import { simSources, type SimSource } from "../engine/profile";
+import { isStorableAddress, type AddressedSource } from "./sim-address";
 
 export const settingsKey = "fdc:settings";
 
@@ -17,6 +18,9 @@ export interface Settings {
   alwaysOnTop: boolean;
   appOpacity: number;
   sidebarOpen: boolean;
+  /** Where each simulator listens, "" for its default (MSFS has none). */
+  msfsAddress: string;
+  xplaneAddress: string;
 }
 
 /** In the order the stored document lists them. */
@@ -31,6 +35,8 @@ export const defaultSettings: Readonly<Settings> = {
   alwaysOnTop: true,
   appOpacity: 1,
   sidebarOpen: true,
+  msfsAddress: "",
+  xplaneAddress: "",
 };
 
 export interface Range {
@@ -66,6 +72,10 @@ function readSettings(stored: unknown): Settings {
     typeof raw[name] === "number" && Number.isFinite(raw[name])
       ? clamp(raw[name] as number, range)
       : fallback;
+  const address = (name: "msfsAddress" | "xplaneAddress", source: AddressedSource) => {
+    const value = raw[name];
+    return typeof value === "string" && isStorableAddress(source, value) ? value : "";
+  };
   const d = defaultSettings;
   return {
     locale: typeof raw.locale === "string" ? raw.locale : d.locale,
@@ -78,6 +88,8 @@ function readSettings(stored: unknown): Settings {
     alwaysOnTop: bool("alwaysOnTop", d.alwaysOnTop),
     appOpacity: number("appOpacity", d.appOpacity, opacityRange),
     sidebarOpen: bool("sidebarOpen", d.sidebarOpen),
+    msfsAddress: address("msfsAddress", "msfs"),
+    xplaneAddress: address("xplaneAddress", "xplane"),
   };
 }
 
@@ -165,6 +177,20 @@ export class SettingsStore {
   }
   set sidebarOpen(open: boolean) {
     this.#set("sidebarOpen", open);
+  }
+
+  get msfsAddress() {
+    return this.#values.msfsAddress;
+  }
+  set msfsAddress(address: string) {
+    if (isStorableAddress("msfs", address)) this.#set("msfsAddress", address);
+  }
+
+  get xplaneAddress() {
+    return this.#values.xplaneAddress;
+  }
+  set xplaneAddress(address: string) {
+    if (isStorableAddress("xplane", address)) this.#set("xplaneAddress", address);
   }
 
   toggleSound(): void {

@@ -23,18 +23,19 @@ const box = async (testId: string) => (await page.getByTestId(testId).boundingBo
 describe("start-up and the simulator source", () => {
   it("sends the stored source once, after both subscriptions, and again on each choice", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
-    await expect.poll(() => win.coreLog()).toHaveLength(4);
+    await expect.poll(() => win.coreLog()).toHaveLength(5);
     const log = await win.coreLog();
     expect(log).toContain('set_always_on_top {"value":false}');
     expect(log.filter((entry) => !entry.startsWith("set_always_on_top"))).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
     ]);
 
     await page.getByLabel("Simulator source").selectOption("xplane");
-    await expect.poll(() => win.coreLog()).toHaveLength(5);
-    expect((await win.coreLog())[4]).toBe('set_sim_source {"source":"xplane"}');
+    await expect.poll(() => win.coreLog()).toHaveLength(6);
+    expect((await win.coreLog())[5]).toBe('set_sim_source {"source":"xplane"}');
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
   });
 

@@ -50,7 +50,7 @@ audioCues.playCompletionChime = () => void harness.cues.push("chime");
 audioCues.speak = (text: string) => void harness.cues.push(`say ${text}`);
 
 const link = new CoreLink(recordingCore);
-void link.startSimBridge(sim, settings.simSource);
+void link.startSimBridge(sim, settings);
 mount(MainView, {
   target: document.getElementById("app")!,
   props: { link, saves: new SaveWatch(appStoredTexts()) },
