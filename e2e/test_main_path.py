@@ -1,12 +1,17 @@
-"""The pilot's main path in the real binary: live ticks, copilot keys, the pin and X-Plane."""
+"""The pilot's main path in the real binary: live ticks, copilot keys, the pin, X-Plane and
+MSFS."""
 
 import unittest
 
+from fake_simconnect import (ADD_TO_DATA_DEFINITION, PARKING_BRAKE, PERIOD_SECOND,
+                             REQUEST_DATA_ON_SIM_OBJECT, VARIABLES, FakeSimConnect)
 from fake_xplane import FakeXPlane
 from harness import Display, Session, Workspace, wait_for
 from main_window import MainWindow
 
 SPACE = "\ue00d"
+ENTER = "\ue007"
+FLOAT64 = 4  # SimConnect's data type of a 64-bit float
 MOCK_CYCLE = 15.0  # seconds; battery master comes 2 s into it, the beacon 6 s
 
 
@@ -63,6 +68,39 @@ class MainPathTest(unittest.TestCase):
         try:
             wait_for(lambda: self.window.ticked("parking-brake"), 20, "Parking Brake to tick")
             self.assertEqual(self.window.text("telemetry"), "TELEMETRY CONNECTED")
+        finally:
+            simulator.close()
+
+    def test_msfs_reaches_a_simconnect_server_at_the_address_typed_and_ticks_the_parking_brake(
+            self):
+        self.window.click('[data-phase="before-takeoff"]')
+        self.window.choose_source("msfs")
+        wait_for(lambda: self.window.text("sim-chip") == "MSFS", 10, "the chip to read MSFS")
+        wait_for(lambda: self.window.text("sim-wait")
+                 == "MSFS: set the SimConnect address in Settings", 10, "the ask for an address")
+        values = [0.0] * VARIABLES
+        values[PARKING_BRAKE] = 1.0
+        simulator = FakeSimConnect(values)
+        try:
+            self.window.click('[data-testid="settings-menu"] button')
+            self.window.type_path('//input[@data-testid="msfs-address"]',
+                                  simulator.address + ENTER)
+            wait_for(lambda: self.window.ticked("parking-brake"), 20, "Parking Brake to tick")
+            self.assertEqual(self.window.text("telemetry"), "TELEMETRY CONNECTED")
+            self.assertIsNone(self.window.text("sim-wait"))
+
+            # One definition of seventeen doubles, asked for once a second.
+            definitions = simulator.messages_of(ADD_TO_DATA_DEFINITION)
+            define_ids = {message.word(16) for message in definitions}
+            self.assertEqual(len(definitions), VARIABLES)
+            self.assertEqual(len(define_ids), 1)
+            self.assertEqual({message.word(16 + 4 + 256 + 256) for message in definitions},
+                             {FLOAT64})
+            request = simulator.messages_of(REQUEST_DATA_ON_SIM_OBJECT)[0]
+            self.assertEqual((request.word(20), request.word(28)), (*define_ids, PERIOD_SECOND))
+
+            stored = self.workspace.app_folder / "settings.json"
+            wait_for(lambda: simulator.address in stored.read_text(), 10, "the address stored")
         finally:
             simulator.close()
 

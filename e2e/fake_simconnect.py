@@ -1,0 +1,154 @@
+"""A fake MSFS on a loopback TCP port, speaking SimConnect's network protocol: it answers a
+client's open message with the simulator's, records what the client registers, and once a data
+request has come sends the aircraft's values once a second, as the simulator does."""
+
+import select
+import socket
+import struct
+import threading
+import time
+
+CLIENT_HEADER = struct.Struct("<IIII")  # size, protocol, 0xF0000000 | type, send id
+SERVER_HEADER = struct.Struct("<III")  # size, protocol, message id
+CLIENT_MARK = 0xF0000000
+
+OPEN = 0x01
+ADD_TO_DATA_DEFINITION = 0x0C
+REQUEST_DATA_ON_SIM_OBJECT = 0x0E
+
+PERIOD_SECOND = 4
+
+RECV_OPEN = 2
+RECV_SIMOBJECT_DATA = 8
+PROTOCOL = 5
+
+# In the order of the client's data definition (src/sim/msfs/msfs_data.h).
+VARIABLES = 17
+PARKING_BRAKE = 2
+
+
+def server_message(message_id, body=b""):
+    return SERVER_HEADER.pack(SERVER_HEADER.size + len(body), PROTOCOL, message_id) + body
+
+
+def open_message():
+    """The simulator's answer to an open: its name in 256 bytes, then ten version words."""
+    return server_message(RECV_OPEN, b"Fake simulator".ljust(256, b"\0") + bytes(10 * 4))
+
+
+def data_message(request_id, define_id, values):
+    """One SIMOBJECT_DATA: request, object (the user's aircraft), definition, flags, entry 1 of
+    1, the value count, then the values as little-endian doubles."""
+    fields = struct.pack("<7I", request_id, 1, define_id, 0, 1, 1, len(values))
+    return server_message(RECV_SIMOBJECT_DATA, fields + struct.pack(f"<{len(values)}d", *values))
+
+
+class ClientMessage:
+    def __init__(self, data):
+        self.size, self.protocol, marked, self.send_id = CLIENT_HEADER.unpack_from(data)
+        self.type = marked & ~CLIENT_MARK
+        self.data = data
+
+    def word(self, offset):
+        return struct.unpack_from("<I", self.data, offset)[0]
+
+
+class FakeSimConnect:
+    """Serves one client at a time on 127.0.0.1 and a port the system picks (`port`)."""
+
+    def __init__(self, values=None):
+        self.values = list(values or [0.0] * VARIABLES)
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.lock = threading.Lock()
+        self.messages = []  # every client message, in order
+        self.client = None
+        self.pending = b""
+        self.request = None  # (request id, define id) of a once-a-second request
+        self.next_send = 0.0
+        self.running = True
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    @property
+    def address(self):
+        return f"127.0.0.1:{self.port}"
+
+    def _serve(self):
+        while self.running:
+            watched = [self.listener] + ([self.client] if self.client else [])
+            readable, _, _ = select.select(watched, [], [], 0.05)
+            if self.listener in readable:
+                self._accept()
+            if self.client and self.client in readable:
+                self._read()
+            with self.lock:
+                if self.request and time.monotonic() >= self.next_send:
+                    self._send_data()
+
+    def _accept(self):
+        client, _ = self.listener.accept()
+        self._drop_client()
+        self.client = client
+
+    def _drop_client(self):
+        if self.client:
+            self.client.close()
+        self.client, self.pending = None, b""
+        with self.lock:
+            self.request = None
+
+    def _read(self):
+        chunk = self.client.recv(65536)
+        if not chunk:
+            self._drop_client()
+            return
+        self.pending += chunk
+        while len(self.pending) >= CLIENT_HEADER.size:
+            size = struct.unpack_from("<I", self.pending)[0]
+            if size < CLIENT_HEADER.size:
+                self._drop_client()  # not a client of this protocol
+                return
+            if len(self.pending) < size:
+                return
+            message = ClientMessage(self.pending[:size])
+            self.pending = self.pending[size:]
+            self._handle(message)
+
+    def _handle(self, message):
+        with self.lock:
+            self.messages.append(message)
+            if message.type == OPEN:
+                self.client.sendall(open_message())
+            elif message.type == REQUEST_DATA_ON_SIM_OBJECT and message.size >= 32:
+                # request id, define id, object id, period, flags, ...
+                if message.word(28) == PERIOD_SECOND:
+                    self.request = (message.word(16), message.word(20))
+                    self.next_send = 0.0
+
+    def _send_data(self):
+        request_id, define_id = self.request
+        try:
+            self.client.sendall(data_message(request_id, define_id, self.values))
+        except OSError:
+            return
+        self.next_send = time.monotonic() + 1.0
+
+    def set_value(self, index, value):
+        """Changes one variable; it goes out at once when data is requested."""
+        with self.lock:
+            self.values[index] = value
+            self.next_send = 0.0
+
+    def messages_of(self, message_type):
+        with self.lock:
+            return [message for message in self.messages if message.type == message_type]
+
+    def close(self):
+        self.running = False
+        self.thread.join(timeout=5)
+        if self.client:
+            self.client.close()
+        self.listener.close()
