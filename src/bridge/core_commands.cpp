@@ -18,6 +18,11 @@ CommandReply set_sim_address(SimControl& control, const HostLookup& look_up,
         return CommandReply::failure("set_sim_address: the source must be \"msfs\" or \"xplane\"");
     }
     const SimSource source = source_from_name(*source_name);
+    // An empty address goes back to the source's default (none for MSFS).
+    if (text->empty()) {
+        control.clear_address(source);
+        return CommandReply::success();
+    }
     // X-Plane listens on a known port; SimConnect's is whatever its configuration says.
     const auto default_port =
         source == SimSource::xplane ? std::optional(kXPlanePort) : std::nullopt;

@@ -23,6 +23,11 @@ void SimControl::set_address(SimSource source, SimAddress address) {
     addresses_.insert_or_assign(source, std::move(address));
 }
 
+void SimControl::clear_address(SimSource source) {
+    std::lock_guard lock(mutex_);
+    addresses_.erase(source);
+}
+
 SimSource source_from_name(std::string_view name) {
     if (name == "msfs") return SimSource::msfs;
     if (name == "xplane") return SimSource::xplane;

@@ -21,6 +21,7 @@ public:
     // The address set for a simulator, its host already a numeric address; none: the default.
     std::optional<SimAddress> address(SimSource source) const;
     void set_address(SimSource source, SimAddress address);
+    void clear_address(SimSource source);
 
 private:
     mutable std::mutex mutex_;

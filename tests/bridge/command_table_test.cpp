@@ -88,6 +88,12 @@ TEST(CoreCommands, SetSimAddressStoresAValidAddressAndRefusesTheRest) {
         EXPECT_EQ(stored ? stored->text() : "nothing", c.stored ? c.stored : "nothing");
         EXPECT_EQ(reply.error.empty(), c.stored != nullptr);
     }
+    auto control = std::make_shared<SimControl>();
+    CommandTable cleared;
+    add_core_commands(cleared, control, false, fake_lookup);
+    cleared.call("set_sim_address", json{{"source", "msfs"}, {"address", "sim-pc:500"}});
+    EXPECT_TRUE(cleared.call("set_sim_address", json{{"source", "msfs"}, {"address", ""}}).ok);
+    EXPECT_EQ(control->address(SimSource::msfs), std::nullopt) << "an empty address clears it";
     EXPECT_EQ(CommandTable().thread_of("set_sim_address"), CommandThread::caller);
     CommandTable table;
     add_core_commands(table, std::make_shared<SimControl>(), false, fake_lookup);

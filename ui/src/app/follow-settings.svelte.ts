@@ -39,7 +39,7 @@ export function followSettings(settings: InterfaceSettings, { audio, link }: Fol
     );
     onChange(
       () => settings.msfsAddress,
-      (address) => link.sendSimAddress("msfs", address),
+      (address) => link.sendSimAddress("msfs", address, true),
     );
     onChange(
       () => settings.xplaneAddress,

@@ -178,11 +178,11 @@ describe("showing the interface and following the settings", () => {
       'set_sim_source {"source":"xplane"}',
     ]);
 
-    // MSFS has no default to go back to: clearing its field sends nothing.
+    // MSFS has no default to go back to: clearing its field clears the core's address.
     bridge.log.length = 0;
     settings.msfsAddress = "";
     flushSync();
-    expect(bridge.log).toEqual([]);
+    expect(bridge.log).toEqual(['set_sim_address {"source":"msfs","address":""}']);
     stop();
   });
 });

@@ -83,11 +83,12 @@ export class CoreLink {
   }
 
   /**
-   * Sends what the settings hold for `source`: X-Plane's empty field sends its default, so
-   * clearing the field takes effect; an empty MSFS field sends nothing, as MSFS has no default.
+   * Sends what the settings hold for `source`: X-Plane's empty field sends its default. MSFS has
+   * none: at start an empty field sends nothing (an address given on the command line stays),
+   * and a field cleared later sends "", which clears the core's address.
    */
-  sendSimAddress(source: AddressedSource, stored: string): void {
-    const address = addressInUse(source, stored);
+  sendSimAddress(source: AddressedSource, stored: string, cleared = false): void {
+    const address = addressInUse(source, stored) ?? (cleared ? "" : null);
     if (address !== null) {
       this.#ignoreFailure(this.#bridge.invoke("set_sim_address", { source, address }));
     }

@@ -52,7 +52,6 @@ describe("FakeCore", () => {
     ["plugin:updater|check", {}],
     ["set_sim_address", { source: "mock", address: "sim-pc:500" }],
     ["set_sim_address", { source: "msfs", address: "sim-pc" }],
-    ["set_sim_address", { source: "xplane", address: "" }],
     ["set_sim_address", { source: "xplane", address: "sim.invalid" }],
   ])("refuses %s %j and changes nothing", async (cmd, args) => {
     const core = new FakeCore();

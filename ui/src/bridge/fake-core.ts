@@ -63,7 +63,12 @@ export class FakeCore implements Bridge {
       const address = stringArg("set_sim_address", args, "address");
       if (source !== "msfs" && source !== "xplane")
         refuse('set_sim_address: the source must be "msfs" or "xplane"');
-      const problem = address === "" ? "empty" : addressProblem(source, address);
+      // An empty address goes back to the source's default, as in the core.
+      if (address === "") {
+        delete this.simAddresses[source];
+        return null;
+      }
+      const problem = addressProblem(source, address);
       if (problem) refuse(`set_sim_address: "${address}" is not an address (${problem})`);
       if (/\.invalid(:|$)/.test(address)) refuse("set_sim_address: cannot find the host");
       this.simAddresses[source] = address;
