@@ -20,10 +20,12 @@ TEST(Loggable, EscapesControlCharactersAndCutsLongText) {
         {"plain text, accents é", "plain text, accents é"},
         {"one\n2026-12-15 [info] forged", "one\\n2026-12-15 [info] forged"},
         {std::string("a\r\tb\x1b[31m\x7f", 10), "a\\r\\tb\\x1b[31m\\x7f"},
-        {std::string(kLogMessageMaxBytes + 5, 'x'),
-         std::string(kLogMessageMaxBytes, 'x') + " … (5 bytes more)"},
     };
     for (const auto& c : cases) EXPECT_EQ(loggable(c.text), c.logged);
+    const std::string long_text(kLogMessageMaxBytes + 5, 'x');
+    std::string cut(kLogMessageMaxBytes, 'x');
+    cut.append(" … (5 bytes more)");
+    EXPECT_EQ(loggable(long_text), cut);
 }
 
 // A 10 MB page message once made a 10 MB log file, and a newline in it forged an entry.

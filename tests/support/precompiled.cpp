@@ -1,0 +1,1 @@
+// The headers every test parses, compiled once and reused by each test executable.
