@@ -4,6 +4,11 @@
 // text is ever sent, and never while an earlier one of the same key is on its way, so an older
 // text cannot land after a newer one. Data put aside goes first, through "storage_set_aside":
 // until the core says where the copy is, nothing is written over the document it came from.
+//
+// A shared document is written by every screen: each write names its base, the core's text it
+// was made from, so that the core can merge it with what other screens wrote meanwhile. The
+// merged text comes back as the write's answer and as a "document-changed" event, and the page
+// takes it up once no change of its own is on its way.
 
 import { hostFacilities, type Bridge } from "./bridge";
 import {
@@ -33,6 +38,15 @@ function copyPath(answer: unknown): string | undefined {
   return typeof copy === "string" && copy !== "" ? copy : undefined;
 }
 
+/** The documents every screen shares through the core; the others describe one screen. */
+export const sharedKeys: ReadonlySet<string> = new Set(["fdc:checklist"]);
+
+/** The merged text a shared write was answered with; undefined for a plain acknowledgement. */
+function mergedText(answer: unknown): string | undefined {
+  const text = (answer as { text?: unknown } | null)?.text;
+  return typeof text === "string" ? text : undefined;
+}
+
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 export class CoreTexts implements ReportingTexts {
@@ -51,6 +65,9 @@ export class CoreTexts implements ReportingTexts {
   #saved = new Map<string, string>();
   #copies: AsideCopy[];
   #listeners = new SaveStateListeners();
+  /** Each shared key's last text from the core that the page's own text was made from. */
+  #bases = new Map<string, string>();
+  #changeListeners = new Map<string, Set<() => void>>();
 
   /** `copiedAtStart`: what the core itself put aside before the page started. */
   constructor(
@@ -63,6 +80,7 @@ export class CoreTexts implements ReportingTexts {
     this.#wait = wait;
     this.#texts = new Map(Object.entries(preloaded));
     this.#copies = [...copiedAtStart];
+    for (const key of sharedKeys) this.#bases.set(key, preloaded[key] ?? "");
   }
 
   read(key: string): string | null {
@@ -99,6 +117,35 @@ export class CoreTexts implements ReportingTexts {
     return this.#listeners.add(listener);
   }
 
+  onChanged(key: string, listener: () => void): () => void {
+    let listeners = this.#changeListeners.get(key);
+    if (!listeners) this.#changeListeners.set(key, (listeners = new Set()));
+    listeners.add(listener);
+    return () => listeners.delete(listener);
+  }
+
+  /**
+   * Takes up a shared key's text as the core now holds it, unless a change of the page's own is
+   * on its way or waiting: that write's answer carries the merge, and the write must keep the
+   * base its text was made from.
+   */
+  receive(key: string, text: string): void {
+    if (!sharedKeys.has(key) || this.#busy.has(key) || this.#unsaved.has(key)) return;
+    this.#bases.set(key, text);
+    this.#adopt(key, text);
+  }
+
+  /**
+   * After the road to the core was lost: takes up the core's shared documents, and sends again
+   * a change that could not be saved meanwhile, on the base it was made from.
+   */
+  resync(documents: Readonly<Record<string, string>>): void {
+    for (const key of sharedKeys) {
+      if (this.#unsaved.has(key)) this.#start(key);
+      else if (documents[key] !== undefined) this.receive(key, documents[key]);
+    }
+  }
+
   /** Begins the key's attempts unless some are under way: they take up what is waiting. */
   #start(key: string): void {
     if (this.#busy.has(key)) return;
@@ -128,15 +175,31 @@ export class CoreTexts implements ReportingTexts {
       this.#busy.delete(key);
       return;
     }
-    this.#call("storage_write", { key, text }).then(
-      () => {
-        this.#saved.set(key, text);
+    const base = this.#bases.get(key);
+    const args = base === undefined ? { key, text } : { key, text, base };
+    this.#call("storage_write", args).then(
+      (answer) => {
+        const merged = mergedText(answer);
+        this.#saved.set(key, merged ?? text);
         this.#failed.delete(key);
-        if (this.#unsaved.get(key) === text) this.#unsaved.delete(key);
+        const newerWaits = this.#unsaved.get(key) !== text;
+        if (!newerWaits) this.#unsaved.delete(key);
+        // A newer text was made from the same base, without the other screens' changes merged
+        // here: it keeps that base, or its write would take those changes back.
+        if (merged !== undefined && !newerWaits) {
+          this.#bases.set(key, merged);
+          this.#adopt(key, merged);
+        }
         this.#attemptSucceeded(key);
       },
       (error) => this.#attemptFailed(key, reasonOf(error)),
     );
+  }
+
+  #adopt(key: string, text: string): void {
+    if (this.#texts.get(key) === text) return;
+    this.#texts.set(key, text);
+    for (const listener of [...(this.#changeListeners.get(key) ?? [])]) listener();
   }
 
   #call(cmd: string, args: Record<string, unknown>): Promise<unknown> {
@@ -168,4 +231,15 @@ export class CoreTexts implements ReportingTexts {
     }
     this.#listeners.notify();
   }
+}
+
+/** Passes the core's "document-changed" events on to `texts`. */
+export function followDocumentChanges(
+  bridge: Pick<Bridge, "listen">,
+  texts: CoreTexts,
+): () => void {
+  return bridge.listen("document-changed", (payload) => {
+    const { key, text } = (payload ?? {}) as { key?: unknown; text?: unknown };
+    if (typeof key === "string" && typeof text === "string") texts.receive(key, text);
+  });
 }

@@ -3,6 +3,7 @@ import type { AsidePart, StoredTexts } from "./storage";
 /** An in-memory storage medium for tests, recording every write and every copy put aside. */
 export class MemoryTexts implements StoredTexts {
   texts = new Map<string, string>();
+  #listeners = new Map<string, Set<() => void>>();
   writes: string[] = [];
   asides: { key: string; text: string; part?: AsidePart }[] = [];
 
@@ -17,5 +18,17 @@ export class MemoryTexts implements StoredTexts {
 
   setAside(key: string, text: string, part?: AsidePart): void {
     this.asides.push(part ? { key, text, part } : { key, text });
+  }
+
+  onChanged(key: string, listener: () => void): () => void {
+    const listeners = this.#listeners.get(key) ?? new Set();
+    this.#listeners.set(key, listeners.add(listener));
+    return () => listeners.delete(listener);
+  }
+
+  /** Replaces `key`'s text as another screen's change would, and tells the listeners. */
+  changeFromOutside(key: string, text: string): void {
+    this.texts.set(key, text);
+    for (const listener of [...(this.#listeners.get(key) ?? [])]) listener();
   }
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { CoreTexts, retryDelaysMs, type Wait } from "./core-texts";
+import { CoreTexts, followDocumentChanges, retryDelaysMs, type Wait } from "./core-texts";
+import { EventHub } from "./bridge";
 import { documentStorage, jsonText, LocalTexts } from "./storage";
 
 /**
@@ -8,6 +9,8 @@ import { documentStorage, jsonText, LocalTexts } from "./storage";
  */
 class HeldCore {
   sent: string[] = [];
+  /** Each write's base, "none" when the write named none. */
+  bases: string[] = [];
   logged: unknown[] = [];
   #answers: { resolve: (value: unknown) => void; reject: (error: Error) => void }[] = [];
 
@@ -15,6 +18,7 @@ class HeldCore {
     if (cmd === "log") return (this.logged.push(args), Promise.resolve(null as T));
     expect(["storage_write", "storage_set_aside"]).toContain(cmd);
     const aside = cmd === "storage_set_aside" ? "aside " : "";
+    if (!aside) this.bases.push("base" in args ? String(args.base) : "none");
     this.sent.push(`${aside}${String(args.key)}=${String(args.text)}`);
     return new Promise<T>((resolve, reject) =>
       this.#answers.push({ resolve: (value) => resolve(value as T), reject }),
@@ -190,6 +194,93 @@ describe("CoreTexts putting data aside", () => {
     const atStart = [{ key: "fdc:settings", copy: "/data/settings.json.bad-3" }];
     const texts = new CoreTexts(new HeldCore(), {}, undefined, atStart);
     expect(texts.asideCopies()).toEqual(atStart);
+  });
+});
+
+describe("CoreTexts sharing a document with other screens", () => {
+  const checklist = "fdc:checklist";
+  const merged = (text: string) => ({ text });
+
+  function sharedTexts(preloaded: Record<string, string> = { [checklist]: "A" }) {
+    const made = coreTexts(preloaded);
+    const told: string[] = [];
+    made.texts.onChanged(checklist, () => told.push(made.texts.read(checklist)!));
+    return { ...made, told };
+  }
+
+  it("sends each write with its base and takes up the merged answer", async () => {
+    const { core, texts, told } = sharedTexts();
+    texts.write(checklist, "B");
+    await core.answer(true, merged("AB"));
+    expect([texts.read(checklist), told, texts.savedTexts()]).toEqual([
+      "AB",
+      ["AB"],
+      { [checklist]: "AB" },
+    ]);
+    texts.write(checklist, "ABC");
+    await core.answer(true, merged("ABC"));
+    expect(core.bases).toEqual(["A", "AB"]);
+    expect(told).toEqual(["AB"]);
+  });
+
+  it("sends an empty base for a document the core has none of yet", async () => {
+    const { core, texts } = sharedTexts({});
+    texts.write(checklist, "B");
+    texts.write("fdc:theme", "T");
+    expect(core.bases).toEqual(["", "none"]);
+  });
+
+  it("keeps a newer text and the base it was made from while an older write's answer comes back", async () => {
+    const { core, texts, told } = sharedTexts();
+    texts.write(checklist, "B");
+    texts.write(checklist, "BC");
+    await core.answer(true, merged("XB"));
+    expect([texts.read(checklist), told]).toEqual(["BC", []]);
+    expect(core.sent.at(-1)).toBe("fdc:checklist=BC");
+    await core.answer(true, merged("XBC"));
+    expect(core.bases).toEqual(["A", "A"]);
+    expect([texts.read(checklist), told]).toEqual(["XBC", ["XBC"]]);
+  });
+
+  it("takes up another screen's change only while no change of its own is on its way", async () => {
+    const { core, texts, told } = sharedTexts();
+    const hub = new EventHub();
+    followDocumentChanges(hub, texts);
+    hub.emit("document-changed", { key: checklist, text: "A2" });
+    hub.emit("document-changed", { key: checklist, text: "A2" });
+    expect([texts.read(checklist), told]).toEqual(["A2", ["A2"]]);
+
+    texts.write(checklist, "A2B");
+    hub.emit("document-changed", { key: checklist, text: "A3" });
+    expect(texts.read(checklist)).toBe("A2B");
+    await core.answer(true, merged("A3B"));
+    expect(core.bases).toEqual(["A2"]);
+    expect(told).toEqual(["A2", "A3B"]);
+
+    for (const payload of [null, { key: checklist }, { key: "fdc:theme", text: "T" }]) {
+      hub.emit("document-changed", payload);
+    }
+    expect([texts.read(checklist), texts.read("fdc:theme")]).toEqual(["A3B", null]);
+  });
+
+  it("after the road came back, sends again a change that failed, on its old base", async () => {
+    const { core, time, texts, told } = sharedTexts();
+    texts.write(checklist, "B");
+    for (const _pause of retryDelaysMs) {
+      await core.answer(false);
+      time.pass();
+    }
+    await core.answer(false);
+    texts.receive(checklist, "Z");
+    expect(texts.read(checklist)).toBe("B");
+
+    texts.resync({ [checklist]: "Z" });
+    expect(core.sent.at(-1)).toBe("fdc:checklist=B");
+    expect(core.bases.at(-1)).toBe("A");
+    await core.answer(true, merged("ZB"));
+    texts.resync({ [checklist]: "ZB2" });
+    texts.resync({});
+    expect([texts.read(checklist), told]).toEqual(["ZB2", ["ZB", "ZB2"]]);
   });
 });
 

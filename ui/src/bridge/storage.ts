@@ -11,6 +11,11 @@ export interface StoredTexts {
    * later write of `key` reaches the medium before the copy is made: nothing is lost unseen.
    */
   setAside(key: string, text: string, part?: AsidePart): void;
+  /**
+   * Calls `listener` whenever `key`'s text changed from outside the page (another screen's
+   * change, merged by the core); returns the stopper. Media no one else writes have none.
+   */
+  onChanged?(key: string, listener: () => void): () => void;
 }
 
 /** What was put aside from a document: one profile, or one member; absent for the whole. */
@@ -48,6 +53,8 @@ export interface DocumentStorage {
   saveStored(key: string, value: unknown): void;
   /** Keeps a part of `key`'s document that the store cannot use; see `StoredTexts.setAside`. */
   setAside(key: string, value: unknown, part?: AsidePart): void;
+  /** Calls `listener` when `key`'s document changed from outside; read it again with `loadStored`. */
+  onChanged(key: string, listener: () => void): () => void;
 }
 
 export function documentStorage(texts: StoredTexts): DocumentStorage {
@@ -72,6 +79,9 @@ export function documentStorage(texts: StoredTexts): DocumentStorage {
     },
     setAside(key, value, part) {
       texts.setAside(key, jsonText(value), part);
+    },
+    onChanged(key, listener) {
+      return texts.onChanged?.(key, listener) ?? (() => {});
     },
   };
 }

@@ -163,6 +163,52 @@ describe("loading", () => {
   });
 });
 
+describe("a change from another screen", () => {
+  it("replaces the profiles, overrides and selection in place, without writing", () => {
+    const store = storeWith({ selectedAircraftId: "c172" });
+    const mine = profile("mine", ["a", "b"], ["x", "y"]);
+    medium.changeFromOutside(
+      checklistKey,
+      JSON.stringify({
+        selectedAircraftId: "mine",
+        selectedPhaseId: "b",
+        manualChecks: { "mine:b:y": { value: true, base: false }, "mine:b:z": "broken" },
+        customAircraft: [mine],
+        hiddenDefaults: ["c152"],
+      }),
+    );
+    expect([store.selectedAircraft.id, store.selectedPhase.id]).toEqual(["mine", "b"]);
+    expect([...store.manualChecks]).toEqual([["mine:b:y", { value: true, base: false }]]);
+    expect(ids(store.aircraft)).toEqual([...builtInIds.filter((id) => id !== "c152"), "mine"]);
+    expect(medium.writes).toEqual([]);
+
+    // What this screen does next is written on top of it.
+    store.setManual("x", true, false);
+    expect(Object.keys(lastDocument().manualChecks)).toEqual(["mine:b:y", "mine:b:x"]);
+  });
+
+  it("leaves the store untouched when only the spelling of its own document changed", () => {
+    const store = storeWith();
+    store.importAircraft(profile("mine", ["a"], ["x"]));
+    const shown = store.customAircraft;
+    const written = lastDocument();
+    medium.changeFromOutside(checklistKey, JSON.stringify(written, null, 2));
+    expect(store.customAircraft).toBe(shown);
+    expect(medium.writes).toHaveLength(1);
+  });
+
+  it("puts aside what it cannot use, as at start", () => {
+    const store = storeWith();
+    medium.changeFromOutside(checklistKey, '{"selectedAircraftId":7,"customAircraft":["x"]}');
+    expect(medium.asides.map((aside) => aside.part)).toEqual([
+      { member: "selectedAircraftId" },
+      { profile: "#1" },
+    ]);
+    expect(store.selectedAircraftId).toBe("c172");
+    expect(lastDocument()).toMatchObject({ selectedAircraftId: "c172", customAircraft: [] });
+  });
+});
+
 describe("unusable stored data", () => {
   const good = profile("good", ["p"], ["i"]);
   const badLabel = {

@@ -145,11 +145,35 @@ function readStored(stored: unknown) {
   };
 }
 
+interface ChecklistParts {
+  selectedAircraftId: string;
+  selectedPhaseId: string;
+  manualChecks: Iterable<readonly [string, ManualCheck]>;
+  customAircraft: readonly AircraftProfile[];
+  hiddenDefaults: readonly string[];
+}
+
+/** The document saved under "fdc:checklist", its members in their stored order. */
+function documentOf(parts: ChecklistParts) {
+  return {
+    selectedAircraftId: parts.selectedAircraftId,
+    selectedPhaseId: parts.selectedPhaseId,
+    manualChecks: Object.fromEntries(
+      [...parts.manualChecks].map(([key, check]) => [
+        key,
+        { value: check.value, base: check.base },
+      ]),
+    ),
+    customAircraft: parts.customAircraft.map(copyProfile),
+    hiddenDefaults: [...parts.hiddenDefaults],
+  };
+}
+
 export class ChecklistStore {
   #storage: DocumentStorage;
   #liveState: () => AircraftState;
   /** The last document written or read, so that an operation that changes nothing writes nothing. */
-  #savedText: string;
+  #savedText = "";
 
   #selectedAircraftId = $state("");
   #selectedPhaseId = $state("");
@@ -180,9 +204,23 @@ export class ChecklistStore {
   constructor({ storage, liveState = () => ({}) }: ChecklistStoreOptions) {
     this.#storage = storage;
     this.#liveState = liveState;
-    const stored = readStored(storage.loadStored<unknown>(checklistKey, {}));
+    this.#take(readStored(storage.loadStored<unknown>(checklistKey, {})));
+    storage.onChanged(checklistKey, () => this.#readAgain());
+  }
+
+  /** Another screen changed the document: it replaces what this one shows, in place. */
+  #readAgain(): void {
+    const stored = readStored(this.#storage.loadStored<unknown>(checklistKey, {}));
+    // The core's text of the document this screen wrote differs only in its spelling.
+    const unchanged = JSON.stringify(documentOf(stored)) === this.#savedText;
+    if (!unchanged || stored.unusable.length > 0) this.#take(stored);
+  }
+
+  /** Shows a document read from the storage, keeping aside what it cannot use. */
+  #take(stored: ReturnType<typeof readStored>): void {
     this.#selectedAircraftId = stored.selectedAircraftId;
     this.#selectedPhaseId = stored.selectedPhaseId;
+    this.#manualChecks.clear();
     for (const [key, check] of stored.manualChecks) {
       this.#manualChecks.set(key, { value: check.value, base: check.base });
     }
@@ -191,7 +229,8 @@ export class ChecklistStore {
     this.#savedText = JSON.stringify(this.#document());
     // The storage writes nothing of the document before these copies are made. The document
     // is then saved without them, so that the next start does not copy them again.
-    for (const { value, part } of stored.unusable) storage.setAside(checklistKey, value, part);
+    for (const { value, part } of stored.unusable)
+      this.#storage.setAside(checklistKey, value, part);
     if (stored.unusable.length > 0) {
       this.#savedText = "";
       this.#save();
@@ -403,13 +442,13 @@ export class ChecklistStore {
   // Internals
 
   #document() {
-    return {
+    return documentOf({
       selectedAircraftId: this.#selectedAircraftId,
       selectedPhaseId: this.#selectedPhaseId,
-      manualChecks: Object.fromEntries(this.#manualChecks),
-      customAircraft: this.#customAircraft.map(copyProfile),
+      manualChecks: this.#manualChecks,
+      customAircraft: this.#customAircraft,
       hiddenDefaults: this.#hiddenDefaults,
-    };
+    });
   }
 
   /** Writes the document when it differs from the last one written or read. */
