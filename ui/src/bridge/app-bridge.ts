@@ -1,16 +1,32 @@
-// The road and the stored texts the running interface uses: the core's inside the application,
-// otherwise a fake core that plays the mock link (so `npm run dev` shows live-looking data in any
-// browser) and localStorage. Both are made on first use, never on import.
+// The road and the stored texts the running interface uses: the core's inside the application
+// window; the core's socket in a page the core serves to another device; otherwise a fake core
+// that plays the mock link (so `npm run dev` shows live-looking data in any browser) and
+// localStorage. A served page is found out by `startAppBridge`, which the start-up awaits before
+// any store exists; the rest is made on first use, never on import.
 
 import type { Bridge } from "./bridge";
 import { FakeCore } from "./fake-core";
 import { playMockLink } from "./mock-link";
+import { startServedPage } from "./served-page";
+import type { LinkStatus } from "./socket-transport";
 import { documentStorage, LocalTexts, type DocumentStorage, type ReportingTexts } from "./storage";
 import { createWindowBridge, createWindowTexts, inWindow } from "./window-transport";
+
+/**
+ * "main" is the desktop's window (or the fake core standing in for it), "second" a page the
+ * core serves to a paired device: it follows the flight, and the window's own options are not
+ * its to change.
+ */
+export type ScreenRole = "main" | "second";
+
+/** What the page shows before the interface: the interface itself, or why it cannot start. */
+export type AppStart = "ready" | "unpaired" | "pairing-failed" | "too-many-attempts";
 
 let bridge: Bridge | undefined;
 let texts: ReportingTexts | undefined;
 let documents: DocumentStorage | undefined;
+let role: ScreenRole = "main";
+let linkStatus: LinkStatus | undefined;
 
 function createAppBridge(): Bridge {
   if (inWindow()) return createWindowBridge();
@@ -19,6 +35,25 @@ function createAppBridge(): Bridge {
   if (document.readyState === "complete") playMockLink(fake);
   else window.addEventListener("load", () => playMockLink(fake), { once: true });
   return fake;
+}
+
+/** Finds out where the page runs and, when the core serves it, connects to the core. */
+export async function startAppBridge(): Promise<AppStart> {
+  if (inWindow()) return "ready";
+  const served = await startServedPage();
+  if (served.outcome === "not-served") return "ready";
+  if (served.outcome !== "connected") return served.outcome;
+  [bridge, texts, linkStatus, role] = [served.bridge, served.texts, served.bridge, "second"];
+  return "ready";
+}
+
+export function appScreen(): ScreenRole {
+  return role;
+}
+
+/** The served page's connection to the core; the window's and the fake's never drop. */
+export function appLinkStatus(): LinkStatus | undefined {
+  return linkStatus;
 }
 
 export function appBridge(): Bridge {

@@ -47,6 +47,10 @@ it("carries commands and events through the window and publishes the save state"
   expect(posted).toEqual([
     { cmd: "storage_write", args: { key: "fdc:theme", text: '{"theme":"nvg"}' } },
   ]);
+
+  // Another screen's change of the shared checklist arrives as an event.
+  host.__quilmora!.emit("document-changed", { key: "fdc:checklist", text: '{"a":1}' });
+  expect(texts.read("fdc:checklist")).toBe('{"a":1}');
 });
 
 describe("a command the window cannot carry", () => {

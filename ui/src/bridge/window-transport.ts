@@ -4,7 +4,7 @@
 // `window.__quilmoraSetAside`, the documents it could not read and kept aside as copies.
 
 import { EventHub, type Bridge } from "./bridge";
-import { CoreTexts } from "./core-texts";
+import { CoreTexts, followDocumentChanges } from "./core-texts";
 import type { AsideCopy, SaveState } from "./storage";
 
 interface CoreMessageHandler {
@@ -104,12 +104,14 @@ function copiesAtStart(listed: unknown): AsideCopy[] {
 }
 
 /**
- * The texts the core preloaded, written back through `bridge`. The save state is published so
- * that a test can wait for a write's acknowledgement instead of guessing how long it takes.
+ * The texts the core preloaded, written back through `bridge`, the shared ones kept in step
+ * with the other screens. The save state is published so that a test can wait for a write's
+ * acknowledgement instead of guessing how long it takes.
  */
 export function createWindowTexts(bridge: Bridge): CoreTexts {
   const stored = host().__quilmoraStored ?? {};
   const texts = new CoreTexts(bridge, stored, undefined, copiesAtStart(host().__quilmoraSetAside));
+  followDocumentChanges(bridge, texts);
   const hooks = host().__quilmora;
   if (hooks) hooks.saves = () => ({ ...texts.saveState(), saved: texts.savedTexts() });
   return texts;

@@ -1,0 +1,145 @@
+import { describe, expect, it } from "vitest";
+import { deviceName, startServedPage, type ServedEnvironment } from "./served-page";
+import type { SocketLike } from "./socket-transport";
+
+type Answer = { status: number; body: string } | "network error";
+
+class FakeSocket implements SocketLike {
+  onopen: (() => void) | null = null;
+  onclose: (() => void) | null = null;
+  onmessage: ((message: { data: unknown }) => void) | null = null;
+  sent: { id: number; cmd: string }[] = [];
+  send(data: string): void {
+    this.sent.push(JSON.parse(data));
+  }
+  answer(value: unknown): void {
+    const { id } = this.sent.at(-1)!;
+    this.onmessage?.({ data: JSON.stringify({ id, ok: true, value }) });
+  }
+}
+
+const settle = async () => {
+  for (let turn = 0; turn < 20; turn++) await new Promise((resolve) => setTimeout(resolve, 0));
+};
+
+/** A served origin answering "/session" and "/pair" as told, its sockets held by the test. */
+function servedOrigin(session: Answer, pair: Answer = { status: 200, body: "{}" }, hash = "") {
+  const requests: string[] = [];
+  const sockets: FakeSocket[] = [];
+  const addresses: string[] = [];
+  const pauses: (() => void)[] = [];
+  localStorage.clear();
+  const env: ServedEnvironment = {
+    fetch: (input, init) => {
+      requests.push(init?.body ? `${init.method} ${input} ${String(init.body)}` : input);
+      const answer = input === "/pair" ? pair : session;
+      return answer === "network error"
+        ? Promise.reject(new TypeError("Failed to fetch"))
+        : Promise.resolve(new Response(answer.body, { status: answer.status }));
+    },
+    location: { hash, host: "192.168.1.5:8740", protocol: "http:", pathname: "/", search: "" },
+    replaceUrl: (url) => addresses.push(url),
+    userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/126.0 Mobile Safari/537.36",
+    storage: localStorage,
+    socket: {
+      open: () => {
+        const socket = new FakeSocket();
+        sockets.push(socket);
+        return socket;
+      },
+      wait: (_ms, then) => void pauses.push(then),
+    },
+  };
+  return { env, requests, sockets, addresses, pauses };
+}
+
+const paired = (on: boolean): Answer => ({ status: 200, body: JSON.stringify({ paired: on }) });
+
+describe("starting a served page", () => {
+  it.each<[string, Answer]>([
+    ["a missing session", { status: 404, body: "" }],
+    ["a page in place of the session", { status: 200, body: "<!doctype html>" }],
+    ["a session without its answer", { status: 200, body: "{}" }],
+    ["no server at all", "network error"],
+  ])("runs on the fake core after %s", async (_case, session) => {
+    const { env } = servedOrigin(session);
+    await expect(startServedPage(env)).resolves.toEqual({ outcome: "not-served" });
+  });
+
+  it.each<[string, Answer, string]>([
+    ["a code used or expired", { status: 403, body: '{"error":"unknown code"}' }, "pairing-failed"],
+    ["too many attempts", { status: 429, body: '{"error":"slow down"}' }, "too-many-attempts"],
+    ["no answer", "network error", "pairing-failed"],
+  ])("says why pairing failed after %s, and forgets the code", async (_case, pair, outcome) => {
+    const { env, addresses } = servedOrigin(paired(false), pair, "#pair=K7Q2");
+    await expect(startServedPage(env)).resolves.toEqual({ outcome });
+    expect(addresses).toEqual(["/"]);
+  });
+
+  it("asks to be paired when the core does not know this browser", async () => {
+    const { env, sockets } = servedOrigin(paired(false));
+    await expect(startServedPage(env)).resolves.toEqual({ outcome: "unpaired" });
+    expect(sockets).toEqual([]);
+  });
+
+  it("pairs with the code in its address, then starts on the core's shared documents", async () => {
+    const { env, requests, sockets, addresses, pauses } = servedOrigin(
+      paired(false),
+      { status: 200, body: '{"device":{"id":"d1","name":"Chrome on Android"}}' },
+      "#pair=K7Q2",
+    );
+    localStorage.setItem("fdc:theme", '{"theme":"day"}');
+    const starting = startServedPage(env);
+    await settle();
+    expect(requests).toEqual(["/session", 'POST /pair {"code":"K7Q2","name":"Chrome on Android"}']);
+    expect(addresses).toEqual(["/"]);
+
+    sockets[0].onopen!();
+    await settle();
+    expect(sockets[0].sent).toEqual([{ id: 1, cmd: "shared_documents", args: {} }]);
+    sockets[0].answer({ "fdc:checklist": '{"a":1}', "fdc:settings": "{}" });
+    const started = await starting;
+    if (started.outcome !== "connected") throw new Error(started.outcome);
+    const { texts, bridge } = started;
+    expect([
+      texts.read("fdc:checklist"),
+      texts.read("fdc:theme"),
+      texts.read("fdc:settings"),
+    ]).toEqual(['{"a":1}', '{"theme":"day"}', null]);
+
+    // Back after a lost connection, the page takes up what changed meanwhile.
+    const changed: string[] = [];
+    texts.onChanged("fdc:checklist", () => changed.push(texts.read("fdc:checklist")!));
+    sockets[0].onclose!();
+    expect(bridge.state).toBe("offline");
+    pauses.shift()!();
+    sockets[1].onopen!();
+    expect(sockets[1].sent.map((message) => message.cmd)).toEqual(["shared_documents"]);
+    sockets[1].answer({ "fdc:checklist": '{"a":2}' });
+    await settle();
+    expect(changed).toEqual(['{"a":2}']);
+  });
+});
+
+it.each([
+  [
+    "Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) Version/17.5 Mobile/15E148 Safari/604.1",
+    "Safari on iPhone",
+  ],
+  [
+    "Mozilla/5.0 (iPad; CPU OS 17_5 like Mac OS X) CriOS/126.0 Mobile/15E148 Safari/604.1",
+    "Chrome on iPad",
+  ],
+  [
+    "Mozilla/5.0 (Linux; Android 14; SM-S918B) SamsungBrowser/25.0 Chrome/121.0 Mobile Safari/537.36",
+    "Samsung Internet on Android",
+  ],
+  [
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/126.0 Safari/537.36 Edg/126.0",
+    "Edge on Windows",
+  ],
+  ["Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0", "Firefox on Linux"],
+  ["curl/8.5.0", "Browser"],
+])("names the device of %s", (userAgent, name) => {
+  expect(deviceName(userAgent)).toBe(name);
+});
