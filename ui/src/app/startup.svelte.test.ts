@@ -108,6 +108,20 @@ describe("CoreLink", () => {
     ]);
   });
 
+  it("on a second screen, only listens and leaves the desktop's link and window alone", async () => {
+    const bridge = new RecordingBridge();
+    const link = new CoreLink(bridge, "second");
+    const choice = { simSource: "xplane", msfsAddress: "h:500", xplaneAddress: "" };
+    await link.startSimBridge(recordingSink().sink, choice);
+    link.setAlwaysOnTop(true);
+    link.sendSimSource("msfs");
+    expect(bridge.log).toEqual([
+      "listen aircraft-state",
+      "listen sim-status",
+      'set_sim_source {"source":"msfs"}',
+    ]);
+  });
+
   it("ignores refused commands", async () => {
     const bridge = new RecordingBridge();
     bridge.answers.set_sim_source = rejected;

@@ -2,6 +2,7 @@
 // simulator link, the steps run once the view is shown, and the only calls from the views' side
 // into the bridge.
 
+import type { ScreenRole } from "../bridge/app-bridge";
 import { hostFacilities, type Bridge, type HostFacilities } from "../bridge/bridge";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
 import { addressInUse, type AddressedSource } from "../settings/sim-address";
@@ -50,14 +51,20 @@ export interface SimChoice {
   readonly xplaneAddress: string;
 }
 
-/** The interface's link to the core. Failures of the core's commands are not the pilot's concern. */
+/**
+ * The interface's link to the core. Failures of the core's commands are not the pilot's concern.
+ * A second screen joins the desktop's flight: it keeps the desktop's simulator link as it is and
+ * has no window of the desktop's to keep on top.
+ */
 export class CoreLink {
   #bridge: Bridge;
   #facilities: HostFacilities;
+  #screen: ScreenRole;
 
-  constructor(bridge: Bridge) {
+  constructor(bridge: Bridge, screen: ScreenRole = "main") {
     this.#bridge = bridge;
     this.#facilities = hostFacilities(bridge);
+    this.#screen = screen;
   }
 
   /**
@@ -72,6 +79,7 @@ export class CoreLink {
     await this.#bridge.listen("sim-status", (payload) => {
       if (isSimStatus(payload)) sim.setStatus(payload);
     });
+    if (this.#screen === "second") return;
     this.sendSimAddress("msfs", choice.msfsAddress);
     this.sendSimAddress("xplane", choice.xplaneAddress);
     this.sendSimSource(choice.simSource);
@@ -95,6 +103,7 @@ export class CoreLink {
   }
 
   setAlwaysOnTop(on: boolean): void {
+    if (this.#screen === "second") return;
     this.#ignoreFailure(this.#facilities.setAlwaysOnTop(on));
   }
 

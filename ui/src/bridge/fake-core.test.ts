@@ -53,6 +53,11 @@ describe("FakeCore", () => {
     ["set_sim_address", { source: "mock", address: "sim-pc:500" }],
     ["set_sim_address", { source: "msfs", address: "sim-pc" }],
     ["set_sim_address", { source: "xplane", address: "sim.invalid" }],
+    ["storage_write", { key: "fdc:checklist", text: "{}", base: 1 }],
+    ["second_screen_start", { port: 80 }],
+    ["second_screen_start", { port: "8740" }],
+    ["pair_device", {}],
+    ["revoke_device", { id: "dev-unknown" }],
   ])("refuses %s %j and changes nothing", async (cmd, args) => {
     const core = new FakeCore();
     await expect(core.invoke(cmd, args)).rejects.toThrow(Error);
@@ -63,6 +68,17 @@ describe("FakeCore", () => {
       0,
     ]);
     expect([core.setAside, core.simAddresses]).toEqual([[], {}]);
+  });
+
+  test("shares the checklist as the one screen it serves: a write with a base is its own merge", async () => {
+    const core = new FakeCore();
+    const changes: unknown[] = [];
+    core.listen("document-changed", (payload) => changes.push(payload));
+    await expect(core.invoke("shared_documents")).resolves.toEqual({});
+    const write = { key: "fdc:checklist", text: '{"a":1}', base: "" };
+    await expect(core.invoke("storage_write", write)).resolves.toEqual({ text: '{"a":1}' });
+    await expect(core.invoke("shared_documents")).resolves.toEqual({ "fdc:checklist": '{"a":1}' });
+    expect(changes).toEqual([{ key: "fdc:checklist", text: '{"a":1}' }]);
   });
 
   test("delivers events only to listeners present at the time", () => {

@@ -6,6 +6,13 @@ import { addressProblem, type AddressedSource } from "../settings/sim-address";
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { FakeUpdater } from "./fake-updater";
 
+export interface FakeDevice {
+  id: string;
+  name: string;
+  pairedAt: number;
+  lastSeen: number;
+}
+
 export interface FakeCall {
   cmd: string;
   args: Record<string, unknown>;
@@ -25,6 +32,13 @@ function refuse(message: string): never {
 function stringArg(cmd: string, args: Args, name: string): string {
   const value = args[name];
   return typeof value === "string" ? value : refuse(`${cmd}: argument "${name}" must be a string`);
+}
+
+function portArg(args: Args): number {
+  const port = args.port;
+  if (!Number.isInteger(port) || (port as number) < 1024 || (port as number) > 65535)
+    refuse('second_screen_start: argument "port" must be an integer from 1024 to 65535');
+  return port as number;
 }
 
 function isOpenable(url: string): boolean {
@@ -48,6 +62,21 @@ export class FakeCore implements Bridge {
   updatesEnabled = false;
   version = "0.2.2";
   restarts = 0;
+  /** The port served on, null while the second screen is off. */
+  servedPort: number | null = null;
+  /** Ports another program holds: serving on them is refused. */
+  readonly portsInUse = new Set<number>();
+  readonly hostAddress = "192.168.1.5";
+  pairingCodes = 0;
+  /** The paired devices; an iPad paired an hour ago, so that every view has one to show. */
+  devices: FakeDevice[] = [
+    {
+      id: "dev-ipad",
+      name: "Safari on iPad",
+      pairedAt: Date.now() - 3_600_000,
+      lastSeen: Date.now(),
+    },
+  ];
   #hub = new EventHub();
   /** Answers the update commands, which exist only while updates are enabled. */
   readonly updater = new FakeUpdater((event, payload) => this.emit(event, payload));
@@ -99,10 +128,49 @@ export class FakeCore implements Bridge {
       this.restarts += 1;
       return null;
     },
+    // One screen writes here, so a write with a base merges to its own text.
     storage_write: (args) => {
       const key = stringArg("storage_write", args, "key");
       if (!storedKeys.has(key)) refuse(`storage_write: unknown key "${key}"`);
-      this.stored.set(key, stringArg("storage_write", args, "text"));
+      const text = stringArg("storage_write", args, "text");
+      const merging = "base" in args;
+      if (merging) stringArg("storage_write", args, "base");
+      this.stored.set(key, text);
+      if (!merging) return null;
+      this.emit("document-changed", { key, text });
+      return { text };
+    },
+    shared_documents: () => {
+      const checklist = this.stored.get("fdc:checklist");
+      return checklist === undefined ? {} : { "fdc:checklist": checklist };
+    },
+    second_screen_start: (args) => {
+      const port = portArg(args);
+      if (this.portsInUse.has(port)) refuse(`second_screen_start: port ${port} is already in use`);
+      this.servedPort = port;
+      return { url: this.#servedUrl(), port };
+    },
+    second_screen_stop: () => {
+      this.servedPort = null;
+      return null;
+    },
+    second_screen_status: () => ({
+      serving: this.servedPort !== null,
+      url: this.servedPort === null ? null : this.#servedUrl(),
+      port: this.servedPort,
+    }),
+    pair_device: () => {
+      if (this.servedPort === null) refuse("pair_device: the second screen is off");
+      this.pairingCodes += 1;
+      return { url: `${this.#servedUrl()}#pair=FAKE${this.pairingCodes}`, expiresIn: 600 };
+    },
+    paired_devices: () => structuredClone(this.devices),
+    revoke_device: (args) => {
+      const id = stringArg("revoke_device", args, "id");
+      if (!this.devices.some((device) => device.id === id))
+        refuse(`revoke_device: no device "${id}"`);
+      this.devices = this.devices.filter((device) => device.id !== id);
+      this.emit("devices-changed", structuredClone(this.devices));
       return null;
     },
     storage_set_aside: (args) => {
@@ -129,6 +197,10 @@ export class FakeCore implements Bridge {
     } catch (error) {
       return Promise.reject(error);
     }
+  }
+
+  #servedUrl(): string {
+    return `http://${this.hostAddress}:${this.servedPort}/`;
   }
 
   listen(event: string, handler: EventHandler): () => void {

@@ -3,7 +3,7 @@ import { flushSync } from "svelte";
 import { MemoryTexts } from "../bridge/memory-texts";
 import { documentStorage } from "../bridge/storage";
 import { Catalogue } from "../catalogue/catalogue.svelte";
-import { defaultSettings, SettingsStore } from "./settings-store.svelte";
+import { defaultSettings, secondScreenDefaults, SettingsStore } from "./settings-store.svelte";
 
 let medium: MemoryTexts;
 let catalogue: Catalogue;
@@ -56,6 +56,11 @@ describe("loading the settings", () => {
     ["xplaneAddress", "sim-pc", "sim-pc"],
     ["msfsAddress", "sim-pc", ""],
     ["msfsAddress", "[::1]:500", "[::1]:500"],
+    ["secondScreen", "yes", false],
+    ["secondScreenPort", 80, 8740],
+    ["secondScreenPort", 65536, 8740],
+    ["secondScreenPort", 8740.5, 8740],
+    ["secondScreenPort", 1024, 1024],
   ])("mends a stored %s of %j to %j", (field, stored, expected) => {
     const store = storeWith(JSON.stringify({ [field]: stored }));
     expect(pick(store)[field as keyof typeof defaultSettings]).toEqual(expected);
@@ -70,14 +75,22 @@ describe("saving the settings", () => {
     expect(medium.writes).toEqual([]);
   });
 
-  it("writes all twelve fields in their fixed order after a change", async () => {
+  it("starts a second screen silent, and lets its pilot turn sound and voice on", () => {
+    const store = new SettingsStore(documentStorage(medium), catalogue, secondScreenDefaults);
+    expect([store.soundEnabled, store.voiceEnabled]).toEqual([false, false]);
+    medium.texts.set("fdc:settings", '{"soundEnabled":true}');
+    const again = new SettingsStore(documentStorage(medium), catalogue, secondScreenDefaults);
+    expect([again.soundEnabled, again.voiceEnabled]).toEqual([true, false]);
+  });
+
+  it("writes all fourteen fields in their fixed order after a change", async () => {
     const store = storeWith('{"volume":0}');
     store.toggleVoice();
     await nextStep();
     expect(medium.writes).toEqual([
       '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
         '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true,' +
-        '"msfsAddress":"","xplaneAddress":""}',
+        '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740}',
     ]);
   });
 
@@ -120,6 +133,8 @@ describe("saving the settings", () => {
     expect([store.appOpacity, store.volume]).toEqual([0.3, 1]);
     store.volume = Number.NaN;
     expect(store.volume).toBe(1);
+    store.secondScreenPort = 99_999;
+    expect(store.secondScreenPort).toBe(8740);
   });
 });
 

@@ -1,5 +1,5 @@
 import { checkSoundNames, type CheckSoundName } from "../audio/cue-sounds";
-import { appStorage } from "../bridge/app-bridge";
+import { appScreen, appStorage } from "../bridge/app-bridge";
 import type { DocumentStorage } from "../bridge/storage";
 import { catalogue } from "../catalogue/catalogue.svelte";
 import { simSources, type SimSource } from "../engine/profile";
@@ -21,6 +21,9 @@ export interface Settings {
   /** Where each simulator listens, "" for its default (MSFS has none). */
   msfsAddress: string;
   xplaneAddress: string;
+  /** Whether the desktop serves this interface to paired devices, and on which port. */
+  secondScreen: boolean;
+  secondScreenPort: number;
 }
 
 /** In the order the stored document lists them. */
@@ -37,7 +40,24 @@ export const defaultSettings: Readonly<Settings> = {
   sidebarOpen: true,
   msfsAddress: "",
   xplaneAddress: "",
+  secondScreen: false,
+  secondScreenPort: 8740,
 };
+
+/** A second screen stays silent unless its pilot wants it: the desktop already speaks. */
+export const secondScreenDefaults: Readonly<Settings> = {
+  ...defaultSettings,
+  soundEnabled: false,
+  voiceEnabled: false,
+};
+
+export const portRange: Range = { min: 1024, max: 65535 };
+
+export function isServablePort(port: unknown): port is number {
+  return (
+    Number.isInteger(port) && (port as number) >= portRange.min && (port as number) <= portRange.max
+  );
+}
 
 export interface Range {
   readonly min: number;
@@ -61,7 +81,7 @@ function isOneOf<T extends string>(choices: readonly T[], value: unknown): value
 
 // Only altered storage holds values outside what the menus can set; an opacity of 0 would make
 // the whole interface invisible, so such values are mended rather than taken as they are.
-function readSettings(stored: unknown): Settings {
+function readSettings(stored: unknown, d: Readonly<Settings>): Settings {
   const raw = (typeof stored === "object" && stored !== null ? stored : {}) as Record<
     string,
     unknown
@@ -76,7 +96,6 @@ function readSettings(stored: unknown): Settings {
     const value = raw[name];
     return typeof value === "string" && isStorableAddress(source, value) ? value : "";
   };
-  const d = defaultSettings;
   return {
     locale: typeof raw.locale === "string" ? raw.locale : d.locale,
     soundEnabled: bool("soundEnabled", d.soundEnabled),
@@ -90,6 +109,10 @@ function readSettings(stored: unknown): Settings {
     sidebarOpen: bool("sidebarOpen", d.sidebarOpen),
     msfsAddress: address("msfsAddress", "msfs"),
     xplaneAddress: address("xplaneAddress", "xplane"),
+    secondScreen: bool("secondScreen", d.secondScreen),
+    secondScreenPort: isServablePort(raw.secondScreenPort)
+      ? raw.secondScreenPort
+      : d.secondScreenPort,
   };
 }
 
@@ -103,10 +126,14 @@ export class SettingsStore {
   #language: LanguageSwitch;
   #savePending = false;
 
-  constructor(storage: DocumentStorage, language: LanguageSwitch) {
+  constructor(
+    storage: DocumentStorage,
+    language: LanguageSwitch,
+    defaults: Readonly<Settings> = defaultSettings,
+  ) {
     this.#storage = storage;
     this.#language = language;
-    this.#values = $state(readSettings(storage.loadStored(settingsKey, {})));
+    this.#values = $state(readSettings(storage.loadStored(settingsKey, {}), defaults));
   }
 
   get locale() {
@@ -193,6 +220,20 @@ export class SettingsStore {
     if (isStorableAddress("xplane", address)) this.#set("xplaneAddress", address);
   }
 
+  get secondScreen() {
+    return this.#values.secondScreen;
+  }
+  set secondScreen(on: boolean) {
+    this.#set("secondScreen", on);
+  }
+
+  get secondScreenPort() {
+    return this.#values.secondScreenPort;
+  }
+  set secondScreenPort(port: number) {
+    if (isServablePort(port)) this.#set("secondScreenPort", port);
+  }
+
   toggleSound(): void {
     this.soundEnabled = !this.soundEnabled;
   }
@@ -232,4 +273,8 @@ export class SettingsStore {
   }
 }
 
-export const settings = new SettingsStore(appStorage(), catalogue);
+export const settings = new SettingsStore(
+  appStorage(),
+  catalogue,
+  appScreen() === "second" ? secondScreenDefaults : defaultSettings,
+);

@@ -17,12 +17,14 @@ import Plus from "@lucide/svelte/icons/plus";
 import RotateCcw from "@lucide/svelte/icons/rotate-ccw";
 import Search from "@lucide/svelte/icons/search";
 import Settings from "@lucide/svelte/icons/settings";
+import Smartphone from "@lucide/svelte/icons/smartphone";
 import Sparkles from "@lucide/svelte/icons/sparkles";
 import Sun from "@lucide/svelte/icons/sun";
 import Trash from "@lucide/svelte/icons/trash";
 import Upload from "@lucide/svelte/icons/upload";
 import Volume2 from "@lucide/svelte/icons/volume-2";
 import VolumeX from "@lucide/svelte/icons/volume-x";
+import WifiOff from "@lucide/svelte/icons/wifi-off";
 import X from "@lucide/svelte/icons/x";
 
 type IconComponent = Component<any>;
@@ -54,6 +56,8 @@ export const icons = {
   pin: Pin,
   menu: Menu,
   settings: Settings,
+  smartphone: Smartphone,
+  "wifi-off": WifiOff,
 } satisfies Record<string, IconComponent>;
 
 export type IconName = keyof typeof icons;

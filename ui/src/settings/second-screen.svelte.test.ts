@@ -1,0 +1,90 @@
+import { describe, expect, it } from "vitest";
+import { FakeCore } from "../bridge/fake-core";
+import { SecondScreenStore } from "./second-screen.svelte";
+
+function secondScreen(stored = { secondScreen: false, secondScreenPort: 8740 }) {
+  const core = new FakeCore();
+  const settings = { ...stored };
+  const pauses: { ms: number; then: () => void }[] = [];
+  const store = new SecondScreenStore(core, settings, {
+    now: () => 1_000_000,
+    wait: (ms, then) => void pauses.push({ ms, then }),
+  });
+  const commands = () => core.calls.map(({ cmd, args }) => `${cmd} ${JSON.stringify(args)}`);
+  return { core, settings, store, pauses, commands };
+}
+
+describe("SecondScreenStore", () => {
+  it("serves at start-up on the stored port when the pilot left it on, and lists the devices", async () => {
+    const { store, commands } = secondScreen({ secondScreen: true, secondScreenPort: 8750 });
+    await store.start();
+    expect(commands()).toEqual([
+      "second_screen_status {}",
+      "paired_devices {}",
+      'second_screen_start {"port":8750}',
+    ]);
+    expect([store.serving, store.url, store.error]).toEqual([true, "http://192.168.1.5:8750/", ""]);
+    expect(store.devices.map((device) => device.name)).toEqual(["Safari on iPad"]);
+  });
+
+  it("shows the core's refusal, then serves once the pilot picks a free port", async () => {
+    const { core, settings, store } = secondScreen();
+    core.portsInUse.add(8740);
+    await store.start();
+    expect(store.serving).toBe(false);
+    await store.setEnabled(true);
+    expect([store.serving, store.error]).toEqual([
+      false,
+      "second_screen_start: port 8740 is already in use",
+    ]);
+    expect(await store.setPort(80)).toBe(false);
+    expect(await store.setPort(8741)).toBe(true);
+    expect([store.serving, store.url, store.error]).toEqual([true, "http://192.168.1.5:8741/", ""]);
+    expect(settings).toEqual({ secondScreen: true, secondScreenPort: 8741 });
+  });
+
+  it("shows a pairing code until it expires, and none once stopped", async () => {
+    const { settings, store, pauses } = secondScreen({
+      secondScreen: true,
+      secondScreenPort: 8740,
+    });
+    await store.start();
+    await store.newPairingCode();
+    expect(store.pairing).toEqual({
+      url: "http://192.168.1.5:8740/#pair=FAKE1",
+      expiresAt: 1_000_000 + 600_000,
+    });
+    expect(pauses.map((pause) => pause.ms)).toEqual([600_000]);
+    await store.newPairingCode();
+    pauses[0].then();
+    expect(store.pairing?.url).toMatch(/#pair=FAKE2$/);
+    pauses[1].then();
+    expect(store.pairing).toBeNull();
+
+    await store.newPairingCode();
+    await store.setEnabled(false);
+    expect([store.serving, store.url, store.pairing, settings.secondScreen]).toEqual([
+      false,
+      null,
+      null,
+      false,
+    ]);
+    await store.newPairingCode();
+    expect(store.error).toBe("pair_device: the second screen is off");
+  });
+
+  it("revokes a device and follows the core's list of devices", async () => {
+    const { core, store } = secondScreen();
+    await store.start();
+    await store.revoke("dev-ipad");
+    expect(store.devices).toEqual([]);
+    core.emit("devices-changed", [
+      { id: "d2", name: "Chrome on Android", pairedAt: 5, lastSeen: 6 },
+      { id: 3, name: "no id" },
+      "garbage",
+    ]);
+    expect(store.devices).toEqual([
+      { id: "d2", name: "Chrome on Android", pairedAt: 5, lastSeen: 6 },
+    ]);
+  });
+});
