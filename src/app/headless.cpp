@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "bridge/bridge_message.h"
 #include "storage/json_input.h"
 
 namespace quilmora {
@@ -19,40 +20,25 @@ void JsonLineWriter::write(const nlohmann::ordered_json& line) {
     out_ << text << '\n' << std::flush;
 }
 
-namespace {
-
-nlohmann::ordered_json reply_line(const nlohmann::json& id, const CommandReply& reply) {
-    nlohmann::ordered_json line;
-    line["id"] = id;
-    line["ok"] = reply.ok;
-    if (reply.ok) {
-        line["value"] = reply.value;
-    } else {
-        line["error"] = reply.error;
-    }
-    return line;
-}
-
-}  // namespace
-
 nlohmann::ordered_json answer_command_line(const CommandTable& table, const std::string& line) {
     auto parsed = parse_outside_json(line);
     if (const auto* refused = std::get_if<std::string>(&parsed)) {
-        return reply_line(
+        return reply_message(
             nullptr, CommandReply::failure("a command line must be a JSON object: " + *refused));
     }
     const auto& request = std::get<nlohmann::json>(parsed);
     if (!request.is_object()) {
-        return reply_line(nullptr, CommandReply::failure("a command line must be a JSON object"));
+        return reply_message(nullptr,
+                             CommandReply::failure("a command line must be a JSON object"));
     }
     const nlohmann::json id = request.value("id", nlohmann::json());
     const auto command = request.find("command");
     if (command == request.end() || !command->is_string()) {
-        return reply_line(id, CommandReply::failure("\"command\" must be a string"));
+        return reply_message(id, CommandReply::failure("\"command\" must be a string"));
     }
     const auto args = request.find("args");
     const nlohmann::json arguments = args == request.end() ? nlohmann::json::object() : *args;
-    return reply_line(id, table.call(command->get<std::string>(), arguments));
+    return reply_message(id, table.call(command->get<std::string>(), arguments));
 }
 
 void serve_command_lines(const CommandTable& table, std::istream& in, JsonLineWriter& out) {

@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "app/build_config.h"
-#include "app/headless.h"
+#include "app/headless_mode.h"
 #include "app/start_options.h"
 #include "app/window_mode.h"
-#include "bridge/core_commands.h"
-#include "sim/worker.h"
 
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: quilmora [--headless | --automation] [--msfs-address HOST:PORT]\n"
-    "                [--xplane-address HOST[:PORT]] [--help]\n"
+    "Usage: quilmora [--headless [--serve ADDRESS] | --automation]\n"
+    "                [--msfs-address HOST:PORT] [--xplane-address HOST[:PORT]] [--help]\n"
     "\n"
     "  (no option)       open the window\n"
     "  --headless        run the simulator link without a window: each event is printed as one\n"
@@ -26,27 +24,14 @@ constexpr std::string_view kUsage =
     "                    "
     "{\"id\":1,\"command\":\"set_sim_source\",\"args\":{\"source\":\"xplane\"}}\n"
     "                    End of input ends the program.\n"
+    "  --serve ADDRESS   with --headless: serve the interface to paired browsers on ADDRESS,\n"
+    "                    e.g. 0.0.0.0:8740 (every network) or 127.0.0.1:0 (any free port);\n"
+    "                    prints {\"event\":\"serving\",\"payload\":{\"url\":…}} once listening.\n"
+    "                    Pair a browser with {\"id\":1,\"command\":\"pair_device\"}\n"
     "  --automation      open the window for a WebKitWebDriver session\n"
     "  --msfs-address    where SimConnect listens (the address in the simulator's SimConnect.xml)\n"
     "  --xplane-address  where X-Plane listens (port 49000 when left out)\n"
     "  --help            print this text\n";
-
-int run_headless(const quilmora::StartOptions& options) {
-    using namespace quilmora;
-    auto control = std::make_shared<SimControl>();
-    auto out = std::make_shared<JsonLineWriter>(std::cout);
-    CommandTable table;
-    add_core_commands(table, control, build::updates_enabled());
-    if (auto refused = apply_sim_addresses(table, options)) {
-        std::cerr << "quilmora: " << *refused << "\n";
-        return 2;
-    }
-    start_worker_thread(control, out);
-    serve_command_lines(table, std::cin, *out);
-    std::fflush(stdout);
-    // The worker has no stop request; it ends with the process.
-    std::_Exit(EXIT_SUCCESS);
-}
 
 }  // namespace
 
@@ -62,7 +47,7 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return EXIT_SUCCESS;
     }
-    if (options.headless) return run_headless(options);
+    if (options.headless) return quilmora::run_headless(options);
     const int status = quilmora::run_window(std::vector<std::string>(argv, argv + argc), options);
     std::fflush(stdout);
     // The worker has no stop request; it ends with the process.

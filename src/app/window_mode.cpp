@@ -8,8 +8,9 @@
 #include "app/build_config.h"
 #include "assets/embedded_assets.h"
 #include "bridge/core_commands.h"
-#include "bridge/event_relay.h"
+#include "bridge/event_fan_out.h"
 #include "desktop/running_program.h"
+#include "server/second_screen.h"
 #include "shell/shell_app.h"
 #include "sim/worker.h"
 #include "storage/data_paths.h"
@@ -43,6 +44,27 @@ void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_even
         std::move(page_events));
 }
 
+// Off until the page turns it on; the served screens share the window's command table, its
+// background queue, and its main thread for the commands that run there.
+void enable_second_screen(ShellApp& shell, std::shared_ptr<EventFanOut> events) {
+    static SteadyClock clock;
+    auto devices = std::make_shared<DeviceBook>(
+        app_data_folder(build::kIdentifier) / "devices.json", clock, [] {
+            using namespace std::chrono;
+            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        });
+    auto screen = std::make_shared<SecondScreen>(
+        ServerParts{shell.commands(), shell.background(),
+                    [dispatcher = shell.dispatcher()](std::function<void()> task) {
+                        dispatcher->post(std::move(task));
+                    },
+                    std::move(events), *devices, embedded_assets()});
+    add_second_screen_commands(shell.commands(), screen);
+    // The server stops before the devices it reads go.
+    shell.manage(screen);
+    shell.manage(devices);
+}
+
 }  // namespace
 
 int run_window(const std::vector<std::string>& argv, const StartOptions& options) {
@@ -50,12 +72,14 @@ int run_window(const std::vector<std::string>& argv, const StartOptions& options
 
     // The shared record, with the mock source selected until the page sends its choice.
     auto control = std::make_shared<SimControl>();
-    // The updater's progress reaches the page once it has loaded.
-    auto page_events = std::make_shared<EventRelay>();
+    // Every page's events: the window's once it has loaded, and each served screen's.
+    auto events = std::make_shared<EventFanOut>();
 
     ShellApp shell(identity, options.automation);
     shell.enable_file_logger(app_data_folder(identity.identifier) / "logs");
-    enable_updater(shell.commands(), page_events);
+    shell.set_events(events);
+    enable_updater(shell.commands(), events);
+    enable_second_screen(shell, events);
     shell.set_restart_arguments(argv);
 
     shell.manage(control);
@@ -64,9 +88,9 @@ int run_window(const std::vector<std::string>& argv, const StartOptions& options
         std::cerr << "quilmora: " << *refused << "\n";
         return 2;
     }
-    shell.set_setup([control, page_events](std::shared_ptr<EventSink> events) {
-        page_events->attach(events);
-        start_worker_thread(control, std::move(events));
+    shell.set_setup([control, events](std::shared_ptr<EventSink> page) {
+        events->add(std::move(page));
+        start_worker_thread(control, events);
     });
 
     const ShellContext context{identity, build::kMainWindow, embedded_assets(), build::kIconPath};

@@ -20,7 +20,20 @@ std::variant<BridgeRequest, std::string> parse_bridge_message(const std::string&
     // No arguments at all is the same as an empty object; anything else goes to the table as is.
     const auto args = message.find("args");
     const bool absent = args == message.end() || args->is_null();
-    return BridgeRequest{command->get<std::string>(), absent ? nlohmann::json::object() : *args};
+    return BridgeRequest{command->get<std::string>(), absent ? nlohmann::json::object() : *args,
+                         message.value("id", nlohmann::json())};
+}
+
+nlohmann::ordered_json reply_message(const nlohmann::json& id, const CommandReply& reply) {
+    nlohmann::ordered_json message;
+    message["id"] = id;
+    message["ok"] = reply.ok;
+    if (reply.ok) {
+        message["value"] = reply.value;
+    } else {
+        message["error"] = reply.error;
+    }
+    return message;
 }
 
 }  // namespace quilmora

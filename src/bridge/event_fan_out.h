@@ -1,23 +1,31 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "sim/event_sink.h"
 
 namespace quilmora {
 
-// Stands in for the page's event sink before the page exists: commands are installed before the
-// window is made, and their events are only meaningful once it has loaded. Events published
-// before `attach` are dropped, as events with no listener are.
-class EventRelay final : public EventSink {
+// Every event goes to every page: the window's and each connected screen's. Events published
+// while no page listens are dropped, except the latest link status and aircraft state, which a
+// page that joins later is handed first, so it never shows a link it has not heard of.
+class EventFanOut final : public EventSink {
 public:
-    void attach(std::shared_ptr<EventSink> target);
+    using Subscription = std::uint64_t;
+
+    Subscription add(std::shared_ptr<EventSink> target);
+    void remove(Subscription subscription);
     void publish(std::string_view event, const nlohmann::ordered_json& payload) override;
 
 private:
     std::mutex mutex_;
-    std::shared_ptr<EventSink> target_;
+    std::map<Subscription, std::shared_ptr<EventSink>> targets_;
+    std::map<std::string, nlohmann::ordered_json, std::less<>> latest_;
+    Subscription next_ = 1;
 };
 
 }  // namespace quilmora

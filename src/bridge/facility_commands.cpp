@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "bridge/storage_commands.h"
 #include "desktop/url_policy.h"
-#include "storage/stored_documents.h"
 
 namespace quilmora {
 
@@ -59,47 +59,19 @@ void add_opener_command(CommandTable& table, HostFacilities& facilities) {
 
 void add_process_commands(CommandTable& table, HostFacilities& facilities) {
     table.add(
-        "storage_write",
-        [&facilities](const nlohmann::json& args) {
-            const auto key = string_arg(args, "key");
-            if (!key) return bad_argument("storage_write", "key", "string");
-            // The key picks a file name, so only the known documents are accepted.
-            if (!stored_file_name(*key)) {
-                return CommandReply::failure("storage_write: unknown key \"" + *key + "\"");
-            }
-            const auto text = string_arg(args, "text");
-            if (!text) return bad_argument("storage_write", "text", "string");
-            return done_or(facilities.write_stored(*key, *text));
-        },
-        CommandThread::background);
-    table.add(
-        "storage_set_aside",
-        [&facilities](const nlohmann::json& args) {
-            const auto key = string_arg(args, "key");
-            if (!key) return bad_argument("storage_set_aside", "key", "string");
-            if (!stored_file_name(*key)) {
-                return CommandReply::failure("storage_set_aside: unknown key \"" + *key + "\"");
-            }
-            const auto text = string_arg(args, "text");
-            if (!text) return bad_argument("storage_set_aside", "text", "string");
-            auto kept = facilities.set_aside_stored(*key, *text);
-            if (auto* error = std::get_if<std::string>(&kept)) return CommandReply::failure(*error);
-            return CommandReply::success(
-                {{"copy", std::get<std::filesystem::path>(kept).string()}});
-        },
-        CommandThread::background);
-    table.add(
         "restart", [&facilities](const nlohmann::json&) { return done_or(facilities.restart()); },
         CommandThread::background);
 }
 
 }  // namespace
 
-void add_facility_commands(CommandTable& table, HostFacilities& facilities, std::string version) {
+void add_facility_commands(CommandTable& table, HostFacilities& facilities, std::string version,
+                           std::shared_ptr<EventSink> events) {
     add_window_commands(table, facilities, std::move(version));
     add_log_command(table, facilities);
     add_opener_command(table, facilities);
     add_process_commands(table, facilities);
+    add_storage_commands(table, facilities, std::move(events));
 }
 
 }  // namespace quilmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "bridge/command_table.h"
 #include "desktop/log_level.h"
+#include "sim/event_sink.h"
 
 namespace quilmora {
 
@@ -19,6 +21,8 @@ public:
     virtual void set_always_on_top(bool value) = 0;
     virtual std::optional<std::string> open_url(const std::string& url) = 0;
     virtual void log(LogLevel level, const std::string& message, const std::string& location) = 0;
+    // The stored document's text now; empty when there is none.
+    virtual std::optional<std::string> read_stored(const std::string& key) = 0;
     virtual std::optional<std::string> write_stored(const std::string& key,
                                                     const std::string& text) = 0;
     // Keeps a damaged part of a stored document beside it: the copy's path, or why not.
@@ -29,6 +33,8 @@ public:
 
 // The facilities the page calls through the bridge, beside the core commands. Storage writes and
 // the restart share the background queue, so a restart happens after every earlier write.
-void add_facility_commands(CommandTable& table, HostFacilities& facilities, std::string version);
+// `events` reaches every page: the shared document's changes are told there.
+void add_facility_commands(CommandTable& table, HostFacilities& facilities, std::string version,
+                           std::shared_ptr<EventSink> events);
 
 }  // namespace quilmora

@@ -85,6 +85,10 @@ void ShellApp::manage(std::shared_ptr<void> state) {
     managed_.push_back(std::move(state));
 }
 
+void ShellApp::set_events(std::shared_ptr<EventSink> events) {
+    events_ = std::move(events);
+}
+
 void ShellApp::set_setup(SetupStep step) {
     setup_ = std::move(step);
 }
@@ -111,7 +115,7 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
 
     facilities_ = std::make_unique<WindowFacilities>(FacilitySettings{logger_, argv_}, documents_,
                                                      dispatcher_);
-    add_facility_commands(commands_, *facilities_, identity_.version);
+    add_facility_commands(commands_, *facilities_, identity_.version, events_);
 
     WebKitWebContext* web = platform::create_web_context(
         {documents_.folder() / "webdata", app_cache_folder(identity_.identifier)}, automation_);

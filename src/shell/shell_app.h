@@ -11,6 +11,7 @@
 #include "assets/embedded_assets.h"
 #include "bridge/background_queue.h"
 #include "bridge/command_table.h"
+#include "bridge/event_fan_out.h"
 #include "shell/dispatcher.h"
 #include "shell/window_definition.h"
 #include "sim/event_sink.h"
@@ -56,6 +57,12 @@ public:
     void set_restart_arguments(std::vector<std::string> argv);
     void manage(std::shared_ptr<void> state);
     CommandTable& commands() { return commands_; }
+    // Where blocking commands run, for every transport, so one page's writes keep their order.
+    BackgroundQueue& background() { return queue_; }
+    // The road onto the window's main thread.
+    std::shared_ptr<Dispatcher> dispatcher() { return dispatcher_; }
+    // Where commands tell every page what changed (the window's page and the served screens).
+    void set_events(std::shared_ptr<EventSink> events);
     void set_setup(SetupStep step);
 
     // Blocks until the window closes. Answers why the shell could not run.
@@ -70,6 +77,7 @@ private:
     std::shared_ptr<spdlog::logger> logger_;
     std::vector<std::shared_ptr<void>> managed_;
     SetupStep setup_;
+    std::shared_ptr<EventSink> events_ = std::make_shared<EventFanOut>();
     bool setup_done_ = false;
 
     CommandTable commands_;

@@ -35,6 +35,10 @@ void WindowFacilities::log(LogLevel level, const std::string& message,
     if (settings_.logger) log_page_entry(*settings_.logger, level, message, location);
 }
 
+std::optional<std::string> WindowFacilities::read_stored(const std::string& key) {
+    return documents_.read(key);
+}
+
 std::optional<std::string> WindowFacilities::write_stored(const std::string& key,
                                                           const std::string& text) {
     if (auto error = documents_.write(key, text)) {

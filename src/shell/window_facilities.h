@@ -36,6 +36,7 @@ public:
     void set_always_on_top(bool value) override;
     std::optional<std::string> open_url(const std::string& url) override;
     void log(LogLevel level, const std::string& message, const std::string& location) override;
+    std::optional<std::string> read_stored(const std::string& key) override;
     std::optional<std::string> write_stored(const std::string& key,
                                             const std::string& text) override;
     std::variant<std::filesystem::path, std::string> set_aside_stored(

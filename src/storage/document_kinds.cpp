@@ -45,7 +45,9 @@ const std::array<DocumentKind, 3> kKinds{{
       {"appOpacity", Type::number_float},
       {"sidebarOpen", Type::boolean},
       {"msfsAddress", Type::string},
-      {"xplaneAddress", Type::string}}},
+      {"xplaneAddress", Type::string},
+      {"secondScreen", Type::boolean},
+      {"secondScreenPort", Type::number_float}}},
     {"fdc:theme", "theme.json", {{"theme", Type::string}}},
 }};
 
@@ -66,6 +68,10 @@ std::vector<std::string_view> stored_document_keys() {
     std::vector<std::string_view> keys;
     for (const auto& kind : kKinds) keys.push_back(kind.key);
     return keys;
+}
+
+bool is_shared_document(std::string_view key) {
+    return key == kSharedDocumentKey;
 }
 
 std::optional<std::string_view> stored_file_name(std::string_view key) {

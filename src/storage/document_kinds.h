@@ -10,6 +10,12 @@ namespace quilmora {
 // Every stored document's key, in a fixed order.
 std::vector<std::string_view> stored_document_keys();
 
+// The document that describes the flight (profiles, hand ticks, selection): every screen shows
+// the same one, so the core merges each screen's writes into it and tells the others. The rest
+// describe one screen.
+inline constexpr std::string_view kSharedDocumentKey = "fdc:checklist";
+bool is_shared_document(std::string_view key);
+
 // The file that holds a stored document, from a fixed list; page input never names a file.
 std::optional<std::string_view> stored_file_name(std::string_view key);
 

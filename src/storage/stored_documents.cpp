@@ -86,6 +86,13 @@ LoadedDocuments StoredDocuments::load_all() {
     return loaded;
 }
 
+std::optional<std::string> StoredDocuments::read(std::string_view key) {
+    const auto file = stored_file_name(key);
+    if (!file) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return read_file(folder_ / *file);
+}
+
 std::optional<std::string> StoredDocuments::write(std::string_view key, std::string_view text) {
     if (!stored_file_name(key)) return "unknown stored document \"" + std::string(key) + "\"";
     // A text that would be set aside at the next start is refused now, while the page can say so.

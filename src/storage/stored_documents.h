@@ -39,6 +39,9 @@ public:
     // written over; the caller tells the pilot.
     LoadedDocuments load_all();
 
+    // The document's text as stored now; empty when there is none or it cannot be read.
+    std::optional<std::string> read(std::string_view key);
+
     // Replaces the document atomically. Answers the reason when the text is not a document of
     // the key's kind or the disk said no; the old file then stays.
     std::optional<std::string> write(std::string_view key, std::string_view text);

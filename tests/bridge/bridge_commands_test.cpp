@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ using nlohmann::json;
 class RecordingFacilities final : public HostFacilities {
 public:
     std::vector<std::string> calls;
+    std::map<std::string, std::string> stored;
 
     void set_always_on_top(bool value) override {
         calls.push_back("always_on_top " + std::to_string(value));
@@ -28,9 +30,14 @@ public:
     void log(LogLevel, const std::string& message, const std::string& location) override {
         calls.push_back("log " + message + " @" + location);
     }
+    std::optional<std::string> read_stored(const std::string& key) override {
+        const auto found = stored.find(key);
+        return found == stored.end() ? std::nullopt : std::optional(found->second);
+    }
     std::optional<std::string> write_stored(const std::string& key,
                                             const std::string& text) override {
         calls.push_back("write " + key + " " + text);
+        stored[key] = text;
         return std::nullopt;
     }
     std::variant<std::filesystem::path, std::string> set_aside_stored(
@@ -44,14 +51,23 @@ public:
     }
 };
 
+class RecordingEvents final : public EventSink {
+public:
+    std::vector<std::string> received;
+    void publish(std::string_view event, const nlohmann::ordered_json& payload) override {
+        received.push_back(std::string(event) + " " + payload.dump());
+    }
+};
+
 struct Bridge {
     std::shared_ptr<SimControl> control = std::make_shared<SimControl>();
     RecordingFacilities facilities;
+    std::shared_ptr<RecordingEvents> events = std::make_shared<RecordingEvents>();
     CommandTable table;
 
     Bridge() {
         add_core_commands(table, control, true);
-        add_facility_commands(table, facilities, "0.2.2");
+        add_facility_commands(table, facilities, "0.2.2", events);
     }
 };
 
@@ -134,6 +150,13 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
         {"text an object", "storage_write", {{"key", "fdc:theme"}, {"text", json::object()}}},
         {"set-aside key unknown", "storage_set_aside", {{"key", "notes"}, {"text", "{}"}}},
         {"set-aside text missing", "storage_set_aside", {{"key", "fdc:checklist"}}},
+        {"base of a screen's own document",
+         "storage_write",
+         {{"key", "fdc:theme"}, {"text", "{}"}, {"base", "{}"}}},
+        {"base not text", "storage_write", {{"key", "fdc:checklist"}, {"text", "{}"}, {"base", 1}}},
+        {"base not JSON",
+         "storage_write",
+         {{"key", "fdc:checklist"}, {"text", "{}"}, {"base", "{"}}},
         {"arguments an array", "set_always_on_top", json::array({true})},
         {"unknown command", "plugin:updater|check", json::object()},
         {"near name", "setAlwaysOnTop", {{"value", true}}},
@@ -149,9 +172,27 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
     }
 }
 
+TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage) {
+    Bridge bridge;
+    bridge.facilities.stored["fdc:checklist"] = R"({"manualChecks":{"b":1}})";
+    EXPECT_EQ(bridge.table.call("shared_documents", json::object()).value,
+              (json{{"fdc:checklist", R"({"manualChecks":{"b":1}})"}}));
+
+    const auto reply = bridge.table.call("storage_write", {{"key", "fdc:checklist"},
+                                                           {"text", R"({"manualChecks":{"a":1}})"},
+                                                           {"base", R"({"manualChecks":{}})"}});
+    ASSERT_TRUE(reply.ok) << reply.error;
+    const std::string merged = R"({"manualChecks":{"a":1,"b":1}})";
+    EXPECT_EQ(reply.value, (json{{"text", merged}}));
+    EXPECT_EQ(bridge.facilities.stored["fdc:checklist"], merged);
+    const nlohmann::ordered_json told{{"key", "fdc:checklist"}, {"text", merged}};
+    EXPECT_EQ(bridge.events->received,
+              (std::vector<std::string>{"document-changed " + told.dump()}));
+}
+
 TEST(BridgeCommands, BlockingCommandsRunOnTheBackgroundQueue) {
     Bridge bridge;
-    for (const char* command : {"storage_write", "restart"}) {
+    for (const char* command : {"storage_write", "shared_documents", "restart"}) {
         EXPECT_EQ(bridge.table.thread_of(command), CommandThread::background) << command;
     }
     for (const char* command : {"set_sim_source", "updates_enabled", "set_always_on_top",

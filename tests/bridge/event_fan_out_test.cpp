@@ -1,7 +1,8 @@
-#include "bridge/event_relay.h"
+#include "bridge/event_fan_out.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,15 +17,39 @@ public:
     }
 };
 
-TEST(EventRelay, DropsEventsUntilThePageSinkIsAttachedThenForwardsThem) {
-    EventRelay relay;
-    relay.publish("update-progress", {{"event", "Finished"}});
-    auto sink = std::make_shared<RecordingSink>();
-    relay.attach(sink);
-    relay.publish("update-progress", {{"event", "Started"}, {"contentLength", nullptr}});
-    EXPECT_EQ(
-        sink->received,
-        (std::vector<std::string>{R"(update-progress {"event":"Started","contentLength":null})"}));
+class RefusingSink final : public EventSink {
+public:
+    void publish(std::string_view, const nlohmann::ordered_json&) override {
+        throw std::runtime_error("page gone");
+    }
+};
+
+TEST(EventFanOut, HandsALatePageTheLatestLinkStatusButNoOlderEvents) {
+    EventFanOut fan_out;
+    fan_out.publish("update-progress", {{"event", "Finished"}});
+    fan_out.publish("sim-status", {{"source", "mock"}, {"connected", false}});
+    fan_out.publish("sim-status", {{"source", "mock"}, {"connected", true}});
+    auto page = std::make_shared<RecordingSink>();
+    fan_out.add(page);
+    EXPECT_EQ(page->received,
+              (std::vector<std::string>{R"(sim-status {"source":"mock","connected":true})"}));
+}
+
+TEST(EventFanOut, SendsEachEventToEveryPageUntilItIsRemoved) {
+    EventFanOut fan_out;
+    auto window = std::make_shared<RecordingSink>();
+    auto screen = std::make_shared<RecordingSink>();
+    fan_out.add(std::make_shared<RefusingSink>());
+    fan_out.add(window);
+    const auto subscription = fan_out.add(screen);
+    fan_out.publish("document-changed", {{"key", "fdc:checklist"}});
+    fan_out.remove(subscription);
+    fan_out.publish("devices-changed", nlohmann::ordered_json::array());
+    EXPECT_EQ(window->received,
+              (std::vector<std::string>{R"(document-changed {"key":"fdc:checklist"})",
+                                        "devices-changed []"}));
+    EXPECT_EQ(screen->received,
+              (std::vector<std::string>{R"(document-changed {"key":"fdc:checklist"})"}));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+
+#include "server/server_context.h"
+
+namespace quilmora {
+
+// What the server serves and with whom it shares the bridge.
+struct ServerParts {
+    const CommandTable& table;
+    BackgroundQueue& background;  // must outlive the server's last call
+    QuickRunner run_quick;
+    std::shared_ptr<EventFanOut> events;
+    DeviceBook& devices;
+    std::span<const EmbeddedAsset> assets;
+};
+
+// The interface and the bridge over HTTP and one WebSocket, on a thread of its own. It can be
+// started and stopped again as the pilot turns the second screen on and off.
+class BridgeServer {
+public:
+    explicit BridgeServer(ServerParts parts);
+    ~BridgeServer();
+    BridgeServer(const BridgeServer&) = delete;
+    BridgeServer& operator=(const BridgeServer&) = delete;
+
+    // Listens on `host` (an address literal) and `port` (0: any free one). The port, or why not.
+    std::variant<std::uint16_t, std::string> start(const std::string& host, std::uint16_t port);
+    void stop();
+    std::optional<std::uint16_t> port() const;
+    // Closes the screens of a device whose pairing was revoked, at once.
+    void close_device(const std::string& id);
+    // Called on the server's thread after a device paired or was seen.
+    void on_devices_changed(std::function<void()> listener);
+
+private:
+    void accept();
+    void run_on_server(std::function<void()> task);
+
+    ServerParts parts_;
+    std::function<void()> devices_changed_ = [] {};
+    boost::asio::io_context io_;
+    std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
+    std::shared_ptr<ServerContext> context_;
+    std::thread thread_;
+    std::future<void> finished_;
+};
+
+}  // namespace quilmora

@@ -1,0 +1,156 @@
+#include "server/device_book.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "server/secure_random.h"
+#include "storage/atomic_write.h"
+
+namespace quilmora {
+
+namespace {
+
+constexpr std::size_t kCodeBytes = 16;
+constexpr std::size_t kTokenBytes = 32;
+constexpr std::size_t kNameLength = 64;
+
+// A name the page gives: printable, short, never empty.
+std::string tidy_name(std::string name) {
+    std::erase_if(name, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+    if (name.size() > kNameLength) name.resize(kNameLength);
+    // Never cut a character of several bytes in two.
+    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xc0) == 0x80) {
+        name.pop_back();
+    }
+    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xc0) name.pop_back();
+    return name.empty() ? "Browser" : name;
+}
+
+auto holds_token(const std::string& token) {
+    return [digest = secret_digest(token)](const PairedDevice& device) {
+        return same_digest(device.token_digest, digest);
+    };
+}
+
+}  // namespace
+
+DeviceBook::DeviceBook(std::filesystem::path file, const Clock& clock, EpochMilliseconds wall_clock)
+    : file_(std::move(file)), clock_(clock), wall_clock_(std::move(wall_clock)) {
+    load();
+}
+
+PairingCode DeviceBook::new_code() {
+    std::string code = random_text(kCodeBytes);
+    const std::lock_guard lock(mutex_);
+    code_digest_ = secret_digest(code);
+    code_expires_ = clock_.now() + kPairingCodeLifetime;
+    return {std::move(code), kPairingCodeLifetime};
+}
+
+bool DeviceBook::attempt_allowed() {
+    const auto now = clock_.now();
+    while (!attempts_.empty() && now - attempts_.front() >= std::chrono::minutes(1)) {
+        attempts_.pop_front();
+    }
+    if (attempts_.size() >= kPairingAttemptsPerMinute) return false;
+    attempts_.push_back(now);
+    return true;
+}
+
+std::variant<DeviceGrant, PairingRefusal> DeviceBook::pair(const std::string& code,
+                                                           std::string name) {
+    const std::lock_guard lock(mutex_);
+    if (!attempt_allowed()) return PairingRefusal::too_many_attempts;
+    const bool valid = code_digest_ && clock_.now() < code_expires_ &&
+                       same_digest(*code_digest_, secret_digest(code));
+    if (!valid) return PairingRefusal::unknown_code;
+    code_digest_.reset();  // used once
+    DeviceGrant grant;
+    grant.token = random_text(kTokenBytes);
+    grant.device = {random_text(9), tidy_name(std::move(name)), secret_digest(grant.token),
+                    wall_clock_(), wall_clock_()};
+    devices_.push_back(grant.device);
+    save();
+    return grant;
+}
+
+std::optional<PairedDevice> DeviceBook::admit(const std::string& token) {
+    const std::lock_guard lock(mutex_);
+    const auto device = std::find_if(devices_.begin(), devices_.end(), holds_token(token));
+    if (device == devices_.end()) return std::nullopt;
+    device->last_seen = wall_clock_();
+    save();
+    return *device;
+}
+
+bool DeviceBook::knows(const std::string& token) const {
+    const std::lock_guard lock(mutex_);
+    return std::any_of(devices_.begin(), devices_.end(), holds_token(token));
+}
+
+bool DeviceBook::revoke(const std::string& id) {
+    const std::lock_guard lock(mutex_);
+    const auto removed =
+        std::erase_if(devices_, [&](const PairedDevice& device) { return device.id == id; });
+    if (removed > 0) save();
+    return removed > 0;
+}
+
+std::vector<PairedDevice> DeviceBook::devices() const {
+    const std::lock_guard lock(mutex_);
+    return devices_;
+}
+
+void DeviceBook::load() {
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) return;
+    const auto document = nlohmann::json::parse(in, nullptr, false);
+    const auto list = document.is_object() ? document.find("devices") : document.end();
+    if (!document.is_object() || list == document.end() || !list->is_array()) {
+        spdlog::warn("the paired devices in {} cannot be read; none are admitted", file_.string());
+        return;
+    }
+    for (const auto& entry : *list) {
+        if (!entry.is_object()) continue;
+        PairedDevice device;
+        device.id = entry.value("id", "");
+        device.name = entry.value("name", "Browser");
+        device.token_digest = entry.value("tokenDigest", "");
+        device.paired_at = entry.value("pairedAt", std::int64_t{0});
+        device.last_seen = entry.value("lastSeen", std::int64_t{0});
+        if (!device.id.empty() && !device.token_digest.empty()) devices_.push_back(device);
+    }
+}
+
+void DeviceBook::save() const {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& device : devices_) {
+        list.push_back({{"id", device.id},
+                        {"name", device.name},
+                        {"tokenDigest", device.token_digest},
+                        {"pairedAt", device.paired_at},
+                        {"lastSeen", device.last_seen}});
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(file_.parent_path(), ignored);
+    const nlohmann::ordered_json document{{"devices", list}};
+    if (auto error = write_file_atomically(file_, document.dump(2))) {
+        spdlog::error("cannot save the paired devices: {}", *error);
+    }
+}
+
+nlohmann::ordered_json device_list_json(const std::vector<PairedDevice>& devices) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& device : devices) {
+        list.push_back({{"id", device.id},
+                        {"name", device.name},
+                        {"pairedAt", device.paired_at},
+                        {"lastSeen", device.last_seen}});
+    }
+    return list;
+}
+
+}  // namespace quilmora

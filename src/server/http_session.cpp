@@ -1,0 +1,215 @@
+#include "server/http_session.h"
+
+#include <spdlog/spdlog.h>
+
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/write.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <variant>
+
+#include "server/request_guard.h"
+#include "server/socket_session.h"
+#include "storage/json_input.h"
+
+namespace quilmora {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+constexpr std::size_t kMaxHeaderBytes = 8 * 1024;
+constexpr std::size_t kMaxBodyBytes = 16 * 1024;
+constexpr auto kRequestTimeout = std::chrono::seconds(30);
+// Long enough that a pilot never pairs the same browser twice.
+constexpr std::string_view kCookieAttributes =
+    "; Path=/; Max-Age=315360000; HttpOnly; SameSite=Strict";
+
+using Request = HttpSession::Request;
+using Response = HttpSession::Response;
+
+Response reply(const Request& request, http::status status, std::string_view type,
+               std::string body) {
+    Response response(status, request.version());
+    response.set(http::field::content_type, type);
+    response.set(http::field::cache_control, "no-cache");
+    response.set("X-Content-Type-Options", "nosniff");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    response.prepare_payload();
+    return response;
+}
+
+Response json_reply(const Request& request, http::status status,
+                    const nlohmann::ordered_json& body) {
+    return reply(request, status, "application/json", body.dump());
+}
+
+Response refusal(const Request& request, http::status status, std::string_view why) {
+    auto response = json_reply(request, status, {{"error", why}});
+    response.keep_alive(false);
+    return response;
+}
+
+std::string peer_of(const beast::tcp_stream& stream) {
+    beast::error_code ignored;
+    return stream.socket().remote_endpoint(ignored).address().to_string();
+}
+
+std::optional<std::string> device_token(const Request& request) {
+    return cookie_value(request[http::field::cookie], kDeviceCookie);
+}
+
+}  // namespace
+
+HttpSession::HttpSession(boost::asio::ip::tcp::socket socket,
+                         std::shared_ptr<ServerContext> context)
+    : stream_(std::move(socket)), context_(std::move(context)) {}
+
+HttpSession::~HttpSession() {
+    context_->connections.erase(this);
+}
+
+void HttpSession::start() {
+    context_->connections[this] = weak_from_this();
+    read();
+}
+
+void HttpSession::abandon() {
+    stream_.close();
+}
+
+void HttpSession::read() {
+    parser_.emplace();
+    parser_->header_limit(kMaxHeaderBytes);
+    parser_->body_limit(kMaxBodyBytes);
+    stream_.expires_after(kRequestTimeout);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](beast::error_code error, std::size_t) {
+                         self->on_read(error);
+                     });
+}
+
+void HttpSession::on_read(beast::error_code error) {
+    if (error == http::error::body_limit || error == http::error::header_limit) {
+        spdlog::warn("refused a request from {}: it is too large", peer_of(stream_));
+        Request request;
+        request.version(11);
+        respond(refusal(request, http::status::payload_too_large, "The request is too large"));
+        return;
+    }
+    if (error) return;  // closed, timed out, or not HTTP: the connection just ends
+    Request request = parser_->release();
+    if (beast::websocket::is_upgrade(request)) {
+        upgrade(std::move(request));
+        return;
+    }
+    respond(answer(request));
+}
+
+void HttpSession::respond(Response response) {
+    response_ = std::make_shared<Response>(std::move(response));
+    http::async_write(stream_, *response_,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) {
+                          if (error || !self->response_->keep_alive()) {
+                              beast::error_code ignored;
+                              self->stream_.socket().shutdown(
+                                  boost::asio::ip::tcp::socket::shutdown_send, ignored);
+                              return;
+                          }
+                          self->read();
+                      });
+}
+
+Response HttpSession::answer(const Request& request) {
+    const auto host = request[http::field::host];
+    if (!is_served_host(host, context_->port)) {
+        spdlog::warn("refused a request from {} for the host \"{}\"", peer_of(stream_),
+                     std::string(host));
+        return refusal(request, http::status::forbidden, "Unknown host");
+    }
+    const std::string path = asset_path_of(request.target());
+    if (path == "/session" && request.method() == http::verb::get) {
+        const auto token = device_token(request);
+        return json_reply(request, http::status::ok,
+                          {{"paired", token && context_->devices.knows(*token)}});
+    }
+    if (path == "/pair") {
+        if (request.method() != http::verb::post) {
+            return refusal(request, http::status::method_not_allowed, "Use POST");
+        }
+        return pair(request);
+    }
+    const bool head = request.method() == http::verb::head;
+    if (!head && request.method() != http::verb::get) {
+        return refusal(request, http::status::method_not_allowed, "Only GET and HEAD");
+    }
+    auto asset = serve_asset(context_->assets, path);
+    if (!asset) return reply(request, http::status::not_found, "text/plain", "Not found");
+    auto response = reply(request, http::status::ok, asset->mime_type, std::move(asset->body));
+    if (head) response.body().clear();
+    return response;
+}
+
+Response HttpSession::pair(const Request& request) {
+    const auto host = request[http::field::host];
+    if (!is_own_origin(request[http::field::origin], host)) {
+        spdlog::warn("refused a pairing from {}: foreign origin", peer_of(stream_));
+        return refusal(request, http::status::forbidden, "Foreign origin");
+    }
+    auto body = parse_outside_json(request.body());
+    const auto* fields = std::get_if<nlohmann::json>(&body);
+    if (!fields || !fields->is_object() || !fields->contains("code") ||
+        !(*fields)["code"].is_string()) {
+        return refusal(request, http::status::bad_request, "Send {\"code\": …, \"name\": …}");
+    }
+    const auto name = fields->value("name", nlohmann::json("Browser"));
+    auto result = context_->devices.pair((*fields)["code"].get<std::string>(),
+                                         name.is_string() ? name.get<std::string>() : "Browser");
+    if (const auto* refused = std::get_if<PairingRefusal>(&result)) {
+        spdlog::warn(
+            "refused a pairing from {}: {}", peer_of(stream_),
+            *refused == PairingRefusal::too_many_attempts ? "too many attempts" : "unknown code");
+        return *refused == PairingRefusal::too_many_attempts
+                   ? refusal(request, http::status::too_many_requests,
+                             "Too many pairing attempts; try again in a minute")
+                   : refusal(request, http::status::forbidden,
+                             "This pairing link was used or has expired");
+    }
+    const auto& grant = std::get<DeviceGrant>(result);
+    spdlog::info("paired the screen \"{}\" at {}", grant.device.name, peer_of(stream_));
+    context_->devices_changed();
+    auto response =
+        json_reply(request, http::status::ok,
+                   {{"device", {{"id", grant.device.id}, {"name", grant.device.name}}}});
+    response.set(http::field::set_cookie,
+                 std::string(kDeviceCookie) + "=" + grant.token + std::string(kCookieAttributes));
+    return response;
+}
+
+void HttpSession::upgrade(Request request) {
+    const auto host = request[http::field::host];
+    const auto refuse = [&](http::status status, std::string_view why) {
+        spdlog::warn("refused a bridge from {}: {}", peer_of(stream_), why);
+        respond(refusal(request, status, why));
+    };
+    if (!is_served_host(host, context_->port))
+        return refuse(http::status::forbidden, "Unknown host");
+    if (asset_path_of(request.target()) != "/bridge") {
+        return refuse(http::status::not_found, "Not found");
+    }
+    if (!is_own_origin(request[http::field::origin], host)) {
+        return refuse(http::status::forbidden, "Foreign origin");
+    }
+    const auto token = device_token(request);
+    const auto device = token ? context_->devices.admit(*token) : std::nullopt;
+    if (!device) return refuse(http::status::unauthorized, "Not paired");
+    if (context_->screens.size() >= kMaxScreens) {
+        return refuse(http::status::service_unavailable, "Too many screens at once");
+    }
+    context_->devices_changed();
+    std::make_shared<SocketSession>(std::move(stream_), context_, device->id)
+        ->start(std::move(request));
+}
+
+}  // namespace quilmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "server/bridge_server.h"
+
+namespace quilmora {
+
+inline constexpr std::string_view kDevicesChangedEvent = "devices-changed";
+inline constexpr std::uint16_t kDefaultSecondScreenPort = 8740;
+
+// The served interface as the pilot sees it: on or off, at an address, with its paired devices.
+class SecondScreen {
+public:
+    explicit SecondScreen(ServerParts parts);
+
+    // Serves on `host` ("0.0.0.0": every network) and `port`; the address to open, or why not.
+    std::variant<std::string, std::string> start(const std::string& host, std::uint16_t port);
+    void stop();
+    // {"serving", "url", "port"}.
+    nlohmann::ordered_json status() const;
+    // A one-time pairing address, {"url", "expiresIn"}; nothing while nothing is served.
+    std::optional<nlohmann::ordered_json> pairing_offer();
+    bool revoke(const std::string& id);
+    nlohmann::ordered_json devices() const;
+
+private:
+    void tell_devices_changed();
+
+    ServerParts parts_;
+    BridgeServer server_;
+    mutable std::mutex mutex_;
+    std::optional<std::string> url_;
+};
+
+// "second_screen_start", "second_screen_stop", "second_screen_status", "pair_device",
+// "paired_devices" and "revoke_device".
+void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScreen> screen);
+
+// The address that a host and port are opened at from another device.
+std::string served_url(const std::string& host, std::uint16_t port);
+
+}  // namespace quilmora

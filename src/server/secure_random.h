@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quilmora {
+
+// `bytes` random bytes from the system's secure generator, as URL-safe base64 without padding.
+std::string random_text(std::size_t bytes);
+
+// The hex BLAKE2b-256 digest of a secret: what is kept of a device token, never the token.
+std::string secret_digest(std::string_view secret);
+
+// Compares two digests in time that does not depend on where they differ.
+bool same_digest(std::string_view left, std::string_view right);
+
+}  // namespace quilmora

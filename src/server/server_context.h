@@ -1,0 +1,62 @@
+#pragma once
+
+#include <boost/asio/io_context.hpp>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "assets/embedded_assets.h"
+#include "bridge/background_queue.h"
+#include "bridge/command_table.h"
+#include "bridge/event_fan_out.h"
+#include "server/device_book.h"
+
+namespace quilmora {
+
+class HttpSession;
+class SocketSession;
+
+// Where a command that the table runs on the caller's thread runs for a served screen: the
+// window's main thread when there is a window, since such commands may touch it.
+using QuickRunner = std::function<void(std::function<void()>)>;
+
+// How much one screen may cost the server.
+inline constexpr std::size_t kMaxFrameBytes = 1u << 20;
+inline constexpr std::size_t kMaxUnsentBytes = 4u << 20;
+inline constexpr std::size_t kMaxScreens = 32;
+inline constexpr std::size_t kMaxHttpConnections = 64;
+
+// What the server's sessions share. Everything but `post` is used on the server's thread only.
+class ServerContext {
+public:
+    ServerContext(boost::asio::io_context& io, const CommandTable& table,
+                  BackgroundQueue& background, QuickRunner run_quick,
+                  std::shared_ptr<EventFanOut> events, DeviceBook& devices,
+                  std::span<const EmbeddedAsset> assets);
+
+    // Runs `task` on the server's thread, from any thread; dropped once the server has stopped.
+    void post(std::function<void()> task);
+    void stop_posting();
+
+    const CommandTable& table;
+    BackgroundQueue& background;
+    QuickRunner run_quick;
+    std::shared_ptr<EventFanOut> events;
+    DeviceBook& devices;
+    std::span<const EmbeddedAsset> assets;
+    std::function<void()> devices_changed = [] {};
+    std::uint16_t port = 0;
+
+    std::map<const HttpSession*, std::weak_ptr<HttpSession>> connections;
+    std::map<const SocketSession*, std::weak_ptr<SocketSession>> screens;
+
+private:
+    std::mutex post_mutex_;
+    boost::asio::io_context* io_;
+};
+
+}  // namespace quilmora
