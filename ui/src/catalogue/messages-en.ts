@@ -48,6 +48,37 @@ export const en = {
     addressPort: "The port is a number from 1 to 65535.",
     addressNeedsPort: "Add the port: HOST:PORT.",
   },
+  secondScreen: {
+    title: "Second screen",
+    hint: "Show this checklist on a phone, a tablet or another computer on your network.",
+    enable: "Serve on the local network",
+    port: "Port",
+    portInvalid: "The port is a number from 1024 to 65535.",
+    address: "Address",
+    scanToOpen: "Scan to open the address, then pair the device.",
+    scanToPair: "Scan with the device to pair it, or open the link in its browser.",
+    validUntil: "Valid once, until {time}",
+    newCode: "New pairing code",
+    devices: "Paired devices",
+    noDevices: "No device paired yet.",
+    lastSeen: "Last seen {time}",
+    revoke: "Revoke",
+    revokeTitle: "Revoke {name}: it must be paired again",
+  },
+  pairing: {
+    neededTitle: "This screen is not paired",
+    needed:
+      "On the desktop, open Settings, turn on “Second screen” and press “New pairing code”. Then scan the code with this device, or open the link it shows.",
+    failedTitle: "Pairing failed",
+    failed:
+      "This pairing link was already used or has expired. Ask for a new pairing code on the desktop: Settings, “Second screen”, “New pairing code”.",
+    tooMany:
+      "Too many pairing attempts. Wait a minute, then ask for a new pairing code on the desktop: Settings, “Second screen”, “New pairing code”.",
+    retry: "Try again",
+  },
+  connection: {
+    offline: "Connection to the desktop lost. Reconnecting…",
+  },
   update: {
     title: "Update",
     available: "Version {version} available",

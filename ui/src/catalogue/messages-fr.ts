@@ -51,6 +51,37 @@ export const fr: Messages = {
     addressPort: "Le port est un nombre de 1 à 65535.",
     addressNeedsPort: "Ajoutez le port : HÔTE:PORT.",
   },
+  secondScreen: {
+    title: "Second écran",
+    hint: "Affichez cette checklist sur un téléphone, une tablette ou un autre ordinateur de votre réseau.",
+    enable: "Servir sur le réseau local",
+    port: "Port",
+    portInvalid: "Le port est un nombre de 1024 à 65535.",
+    address: "Adresse",
+    scanToOpen: "Scannez pour ouvrir l'adresse, puis appairez l'appareil.",
+    scanToPair: "Scannez avec l'appareil pour l'appairer, ou ouvrez le lien dans son navigateur.",
+    validUntil: "Valable une fois, jusqu'à {time}",
+    newCode: "Nouveau code d'appairage",
+    devices: "Appareils appairés",
+    noDevices: "Aucun appareil appairé.",
+    lastSeen: "Vu le {time}",
+    revoke: "Révoquer",
+    revokeTitle: "Révoquer {name} : il devra être appairé à nouveau",
+  },
+  pairing: {
+    neededTitle: "Cet écran n'est pas appairé",
+    needed:
+      "Sur l'ordinateur, ouvrez Paramètres, activez « Second écran » et appuyez sur « Nouveau code d'appairage ». Scannez ensuite le code avec cet appareil, ou ouvrez le lien affiché.",
+    failedTitle: "Échec de l'appairage",
+    failed:
+      "Ce lien d'appairage a déjà servi ou a expiré. Demandez un nouveau code d'appairage sur l'ordinateur : Paramètres, « Second écran », « Nouveau code d'appairage ».",
+    tooMany:
+      "Trop de tentatives d'appairage. Patientez une minute, puis demandez un nouveau code d'appairage sur l'ordinateur : Paramètres, « Second écran », « Nouveau code d'appairage ».",
+    retry: "Réessayer",
+  },
+  connection: {
+    offline: "Connexion à l'ordinateur perdue. Reconnexion…",
+  },
   update: {
     title: "Mise à jour",
     available: "Version {version} disponible",
