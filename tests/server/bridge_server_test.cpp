@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "assets/embedded_assets.h"
+#include "server/second_screen.h"
+#include "server_client.h"
+#include "support/fake_clock.h"
+#include "support/temp_folder.h"
+
+namespace quilmora {
+namespace {
+
+using nlohmann::json;
+using testing::HttpAnswer;
+using testing::page_headers;
+using testing::ScreenClient;
+
+// A served core on loopback: a table with a quick and a blocking command beside the second
+// screen's own, the real device book, and the built interface.
+struct ServedCore {
+    testing::TempFolder folder;
+    testing::FakeClock clock;
+    DeviceBook devices{folder.path() / "devices.json", clock, [] { return 1000; }};
+    CommandTable table;
+    std::shared_ptr<EventFanOut> events = std::make_shared<EventFanOut>();
+    std::shared_ptr<SecondScreen> screen;
+    BackgroundQueue queue;  // last, so it drains before the server goes
+    std::uint16_t port = 0;
+
+    ServedCore() {
+        table.add("echo", [](const json& args) { return CommandReply::success(args); });
+        table.add(
+            "echo_later", [](const json& args) { return CommandReply::success(args); },
+            CommandThread::background);
+        screen = std::make_shared<SecondScreen>(
+            ServerParts{table, queue, [](std::function<void()> task) { task(); }, events, devices,
+                        embedded_assets()});
+        add_second_screen_commands(table, screen);
+        start();
+    }
+
+    void start() {
+        const auto started = table.call("second_screen_start", {{"port", 0}});
+        ASSERT_FALSE(started.ok);  // port 0 is not a port a pilot can choose
+        auto url = screen->start("127.0.0.1", 0);
+        ASSERT_EQ(url.index(), 0u);
+        port = screen->status()["port"].get<std::uint16_t>();
+    }
+
+    // The code of a fresh pairing address.
+    std::string pairing_code() {
+        const auto offer = table.call("pair_device", json::object());
+        const auto url = offer.value["url"].get<std::string>();
+        return url.substr(url.find("#pair=") + 6);
+    }
+
+    HttpAnswer pair(const std::string& code) {
+        return testing::http_request(port, "POST", "/pair", page_headers(port),
+                                     json{{"code", code}, {"name", "Phone"}}.dump());
+    }
+
+    // The cookie of a newly paired browser.
+    std::string paired_cookie() {
+        const auto answer = pair(pairing_code());
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        return answer.set_cookie.substr(0, answer.set_cookie.find(';'));
+    }
+
+    std::unique_ptr<ScreenClient> open(const std::string& cookie) {
+        auto opened = ScreenClient::open(port, page_headers(port, cookie));
+        if (auto* status = std::get_if<int>(&opened)) {
+            ADD_FAILURE() << "the bridge was refused with " << *status;
+            return nullptr;
+        }
+        return std::move(std::get<0>(opened));
+    }
+
+    int refusal(const testing::Headers& headers) {
+        auto opened = ScreenClient::open(port, headers);
+        return std::holds_alternative<int>(opened) ? std::get<int>(opened) : 101;
+    }
+};
+
+TEST(BridgeServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
+    ServedCore core;
+    const auto page = testing::http_request(core.port, "GET", "/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<html"), std::string::npos);
+    EXPECT_EQ(testing::http_request(core.port, "GET", "/session").body, R"({"paired":false})");
+    EXPECT_EQ(core.refusal(page_headers(core.port)), 401);
+
+    const auto code = core.pairing_code();
+    const auto paired = core.pair(code);
+    ASSERT_EQ(paired.status, 200) << paired.body;
+    EXPECT_NE(paired.set_cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(paired.set_cookie.find("SameSite=Strict"), std::string::npos);
+    const std::string cookie = paired.set_cookie.substr(0, paired.set_cookie.find(';'));
+    EXPECT_EQ(core.pair(code).status, 403);  // the same address a second time
+    EXPECT_EQ(
+        testing::http_request(core.port, "GET", "/session", page_headers(core.port, cookie)).body,
+        R"({"paired":true})");
+
+    auto screen = core.open(cookie);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->call({{"id", 1}, {"cmd", "echo"}, {"args", {{"x", 1}}}}),
+              (json{{"id", 1}, {"ok", true}, {"value", {{"x", 1}}}}));
+    EXPECT_EQ(screen->call({{"id", 2}, {"cmd", "echo_later"}, {"args", {{"y", 2}}}})["value"],
+              (json{{"y", 2}}));
+    const auto unknown = screen->call({{"id", 3}, {"cmd", "format_disk"}});
+    EXPECT_EQ(unknown["ok"], false);
+    EXPECT_EQ(core.table.call("paired_devices", json::object()).value[0]["name"], "Phone");
+}
+
+TEST(BridgeServer, RefusesForeignPagesAndRevokedDevicesAtOnce) {
+    ServedCore core;
+    const auto cookie = core.paired_cookie();
+    auto foreign = page_headers(core.port, cookie);
+    foreign["Origin"] = "http://attacker.example";
+    EXPECT_EQ(core.refusal(foreign), 403);
+    auto rebound = page_headers(core.port, cookie);
+    rebound["Host"] = "attacker.example:" + std::to_string(core.port);
+    rebound["Origin"] = "http://" + rebound["Host"];
+    EXPECT_EQ(core.refusal(rebound), 403);
+    auto no_origin = page_headers(core.port, cookie);
+    no_origin.erase("Origin");
+    EXPECT_EQ(core.refusal(no_origin), 403);
+    auto pair_elsewhere = page_headers(core.port);
+    pair_elsewhere["Origin"] = "http://attacker.example";
+    EXPECT_EQ(testing::http_request(core.port, "POST", "/pair", pair_elsewhere,
+                                    json{{"code", core.pairing_code()}}.dump())
+                  .status,
+              403);
+
+    auto screen = core.open(cookie);
+    ASSERT_TRUE(screen);
+    const auto id = core.table.call("paired_devices", json::object()).value[0]["id"];
+    ASSERT_TRUE(core.table.call("revoke_device", {{"id", id}}).ok);
+    while (screen->next()) {
+    }
+    EXPECT_TRUE(screen->closed());
+    EXPECT_EQ(screen->close_code(), 1008);
+    EXPECT_EQ(core.refusal(page_headers(core.port, cookie)), 401);
+}
+
+TEST(BridgeServer, EveryScreenHearsEveryEventAndAJoiningOneTheLatestLinkStatus) {
+    ServedCore core;
+    core.events->publish("sim-status", {{"source", "mock"}, {"connected", true}});
+    const auto cookie = core.paired_cookie();
+    auto first = core.open(cookie);
+    auto second = core.open(cookie);
+    ASSERT_TRUE(first && second);
+    for (auto* screen : {first.get(), second.get()}) {
+        EXPECT_EQ((*screen->next())["event"], "sim-status");
+    }
+    core.events->publish("document-changed", {{"key", "fdc:checklist"}, {"text", "{}"}});
+    for (auto* screen : {first.get(), second.get()}) {
+        const auto devices_changed_or_document = [&] {
+            auto message = screen->next();
+            while (message && (*message)["event"] == "devices-changed") message = screen->next();
+            return message;
+        }();
+        ASSERT_TRUE(devices_changed_or_document);
+        EXPECT_EQ((*devices_changed_or_document)["event"], "document-changed");
+    }
+}
+
+TEST(BridgeServer, AnswersWhatIsNoCallAndDropsWhatIsTooLargeOrNotText) {
+    ServedCore core;
+    const auto cookie = core.paired_cookie();
+    auto screen = core.open(cookie);
+    ASSERT_TRUE(screen);
+    for (const char* text : {"{", "[]", R"({"id":4})", R"({"cmd":7})"}) {
+        screen->send(text);
+        auto answer = screen->next();
+        while (answer && answer->contains("event")) answer = screen->next();
+        ASSERT_TRUE(answer) << text;
+        EXPECT_EQ((*answer)["ok"], false) << text;
+    }
+    EXPECT_EQ(screen->call({{"id", 5}, {"cmd", "echo"}})["ok"], true);
+
+    screen->send(std::string(kMaxFrameBytes + 1, ' '));
+    while (screen->next()) {
+    }
+    EXPECT_EQ(screen->close_code(), 1009);
+
+    auto binary = core.open(cookie);
+    ASSERT_TRUE(binary);
+    binary->send("{}", true);
+    while (binary->next()) {
+    }
+    EXPECT_EQ(binary->close_code(), 1003);
+}
+
+TEST(BridgeServer, RefusesScreensBeyondItsLimitAndKeepsServingTheOthers) {
+    ServedCore core;
+    const auto cookie = core.paired_cookie();
+    std::vector<std::unique_ptr<ScreenClient>> open;
+    int refused = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto opened = ScreenClient::open(core.port, page_headers(core.port, cookie));
+        if (auto* status = std::get_if<int>(&opened)) {
+            EXPECT_EQ(*status, 503);
+            ++refused;
+        } else {
+            open.push_back(std::move(std::get<0>(opened)));
+        }
+    }
+    EXPECT_EQ(open.size(), kMaxScreens);
+    EXPECT_EQ(refused, 100 - static_cast<int>(kMaxScreens));
+    EXPECT_EQ(open.front()->call({{"id", 1}, {"cmd", "echo"}})["ok"], true);
+    EXPECT_EQ(testing::http_request(core.port, "GET", "/").status, 200);
+}
+
+TEST(BridgeServer, DropsAScreenThatDoesNotReadWhileTheOthersKeepUp) {
+    ServedCore core;
+    const auto cookie = core.paired_cookie();
+    auto stalled = core.open(cookie);
+    auto reading = core.open(cookie);
+    ASSERT_TRUE(stalled && reading);
+    const std::string block(64 * 1024, 'x');
+    constexpr int kEvents = 400;  // 25 MB: more than the stalled screen's socket and its queue
+    std::atomic<int> heard = 0;
+    std::thread reader([&] {
+        while (heard < kEvents) {
+            auto message = reading->next();
+            if (!message) return;
+            if ((*message)["event"] == "aircraft-state") ++heard;
+        }
+    });
+    for (int sent = 1; sent <= kEvents; ++sent) {
+        core.events->publish("aircraft-state", {{"padding", block}});
+        // Paced by the reading screen, so only the stalled one falls behind.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (heard < sent && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+    }
+    reader.join();
+    EXPECT_EQ(heard, kEvents);
+    int stalled_heard = 0;
+    while (stalled->next()) ++stalled_heard;
+    EXPECT_LT(stalled_heard, kEvents);
+}
+
+TEST(BridgeServer, StopsAndStartsAgainAsTheSecondScreenIsTurnedOffAndOn) {
+    ServedCore core;
+    const auto cookie = core.paired_cookie();
+    auto screen = core.open(cookie);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(core.table.call("second_screen_stop", json::object()).ok);
+    EXPECT_EQ(core.screen->status()["serving"], false);
+    EXPECT_FALSE(core.table.call("pair_device", json::object()).ok);
+    while (screen->next()) {
+    }
+    EXPECT_TRUE(screen->closed());
+    core.start();
+    auto again = core.open(cookie);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->call({{"id", 1}, {"cmd", "echo"}})["ok"], true);
+}
+
+}  // namespace
+}  // namespace quilmora
