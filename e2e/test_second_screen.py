@@ -1,0 +1,133 @@
+"""The interface served to browsers: pairing, refusals, and one flight on every screen."""
+
+import http.server
+import threading
+import unittest
+
+from browser import Browser, ServedCore
+from harness import BINARY, Display, Session, Workspace, free_port, wait_for
+from main_window import MainWindow
+
+# The bar for a tick to reach the other screen, from the click.
+SHARED_TICK_DEADLINE = 1.0
+
+
+def quiet_files(folder):
+    """A handler serving `folder` without a line per request."""
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def __init__(self, *args):
+            super().__init__(*args, directory=str(folder))
+
+        def log_message(self, *args):
+            pass
+
+    return Handler
+
+
+class ServedCoreTest(unittest.TestCase):
+    """`--headless --serve` with Chromium as the browsers of a phone and of strangers."""
+
+    def setUp(self):
+        self.workspace = Workspace()
+        self.core = ServedCore(self.workspace, BINARY)
+        self.browsers = []
+
+    def tearDown(self):
+        for browser in self.browsers:
+            browser.close()
+        self.core.close()
+        self.workspace.remove()
+
+    def browser(self, name, phone=False):
+        browser = Browser(self.workspace, name, phone)
+        self.browsers.append(browser)
+        return browser
+
+    def paired_phone(self):
+        phone = self.browser("phone", phone=True)
+        phone.open(self.core.pairing_url())
+        return phone, MainWindow(phone)
+
+    def test_a_paired_phone_shows_the_checklist_and_a_used_or_revoked_pairing_admits_no_one(self):
+        url = self.core.pairing_url()
+        phone = self.browser("phone", phone=True)
+        phone.open(url)
+        checklist = MainWindow(phone)
+        checklist.wait_for_mock_tick()
+
+        stranger = self.browser("stranger")
+        stranger.open(url)
+        wait_for(lambda: stranger.shown("pairing-failed"), 20, "the used pairing link refused")
+        stranger.open(self.core.url)
+        wait_for(lambda: stranger.shown("pairing-needed"), 20, "an unpaired browser turned away")
+        self.assertFalse(stranger.shown("main-view"))
+
+        device = self.core.call("paired_devices")["value"][0]
+        self.assertTrue(self.core.call("revoke_device", {"id": device["id"]})["ok"])
+        wait_for(lambda: phone.shown("pairing-needed"), 20, "the revoked phone turned away")
+
+    def test_a_page_of_another_origin_cannot_open_the_bridge_of_a_paired_browser(self):
+        phone, _ = self.paired_phone()
+        folder = self.workspace.root / "foreign"
+        folder.mkdir()
+        (folder / "index.html").write_text("<!doctype html><title>elsewhere</title>")
+        foreign = http.server.ThreadingHTTPServer(("127.0.0.1", 0), quiet_files(folder))
+        threading.Thread(target=foreign.serve_forever, daemon=True).start()
+        try:
+            # Same site as the served page (only the port differs), so the cookie goes along.
+            phone.open(f"http://127.0.0.1:{foreign.server_port}/")
+            outcome = phone.execute_async("""
+                const [url, done] = arguments;
+                const socket = new WebSocket(url);
+                socket.onopen = () => done("opened");
+                socket.onclose = (event) => done("closed " + event.code);""",
+                self.core.url.replace("http://", "ws://") + "bridge")
+        finally:
+            foreign.shutdown()
+            foreign.server_close()
+        self.assertEqual(outcome, "closed 1006")
+
+
+class WindowAndBrowserTest(unittest.TestCase):
+    """The GTK window turns the second screen on; a browser pairs; ticks go both ways."""
+
+    def setUp(self):
+        self.workspace = Workspace()
+        self.display = Display(self.workspace)
+        self.session = Session(self.workspace)
+        self.window = MainWindow(self.session)
+        self.browser = None
+
+    def tearDown(self):
+        if self.browser:
+            self.browser.close()
+        self.session.close()
+        self.display.close()
+        self.workspace.remove()
+
+    def test_the_window_and_a_browser_show_the_same_ticks_both_ways(self):
+        started = self.session.call("second_screen_start", {"port": free_port()})
+        self.assertTrue(started["ok"], started)
+        offer = self.session.call("pair_device")
+        self.assertTrue(offer["ok"], offer)
+        # The address names this machine on its network; loopback reaches the same server.
+        port = started["value"]["port"]
+        fragment = offer["value"]["url"].split("#", 1)[1]
+        self.browser = Browser(self.workspace, "tablet")
+        self.browser.open(f"http://127.0.0.1:{port}/#{fragment}")
+        tablet = MainWindow(self.browser)
+
+        self.window.click('[data-item="preflight"]')
+        wait_for(lambda: tablet.ticked("preflight"), SHARED_TICK_DEADLINE,
+                 "the window's tick on the tablet")
+        tablet.click('[data-item="seats"]')
+        wait_for(lambda: self.window.ticked("seats"), SHARED_TICK_DEADLINE,
+                 "the tablet's tick in the window")
+        # Two ticks at once, one on each screen: neither is lost to the other's write.
+        self.window.click('[data-item="fuel-selector"]')
+        tablet.click('[data-item="avionics-off"]')
+        every_tick = ("preflight", "seats", "fuel-selector", "avionics-off")
+        for screen in (self.window, tablet):
+            wait_for(lambda: all(screen.ticked(item) for item in every_tick), 10,
+                     "both ticks on both screens")
