@@ -8,7 +8,7 @@ import type { TestProject } from "vitest/node";
 
 const uiRoot = fileURLToPath(new URL("../..", import.meta.url));
 
-export const pageNames = ["audio", "theme", "editor", "main", "update"] as const;
+export const pageNames = ["audio", "theme", "editor", "main", "update", "served"] as const;
 
 declare module "vitest" {
   export interface ProvidedContext {

@@ -24,6 +24,14 @@ export interface OpenPage {
 export interface PageOptions {
   /** The window's inner size; Playwright's default otherwise. */
   viewport?: { width: number; height: number };
+  /** A phone or tablet: touch input, a coarse pointer and a mobile viewport. */
+  touch?: boolean;
+  /** Answers the page's other requests (the core's own addresses) before it loads. */
+  prepare?: (context: BrowserContext) => Promise<void>;
+  /** The address after the page's, such as "#pair=CODE". */
+  hash?: string;
+  /** Whether to wait for the test page's `window.ready`; a real entry page sets none. */
+  waitReady?: boolean;
 }
 
 /** Debian's Chromium with a fresh profile, answering every request from the built pages. */
@@ -40,6 +48,8 @@ export async function openPage(
       headless: true,
       args: chromiumArgs,
       viewport: options.viewport,
+      hasTouch: options.touch,
+      isMobile: options.touch,
     });
     await context.route("**/*", async (route) => {
       const url = new URL(route.request().url());
@@ -47,11 +57,14 @@ export async function openPage(
       const found = url.origin === origin && file.startsWith(pagesDir) && (await isFile(file));
       await (found ? route.fulfill({ path: file }) : route.fulfill({ status: 404 }));
     });
+    await options.prepare?.(context);
     const page = context.pages()[0] ?? (await context.newPage());
     const errors: string[] = [];
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(`${origin}/tests/browser/pages/${name}.html`);
-    await page.waitForFunction(() => (window as { ready?: boolean }).ready === true);
+    await page.goto(`${origin}/tests/browser/pages/${name}.html${options.hash ?? ""}`);
+    if (options.waitReady !== false) {
+      await page.waitForFunction(() => (window as { ready?: boolean }).ready === true);
+    }
     if (errors.length) throw new Error(`page ${name} failed: ${errors.join("; ")}`);
     const opened = context;
     return {

@@ -25,8 +25,9 @@ type HarnessWindow = Window & { harness: MainHarness; ready?: boolean };
 export async function openMainWindow(
   pagesDir: string,
   viewport = { width: 1280, height: 800 },
+  touch = false,
 ): Promise<MainWindow> {
-  const opened: OpenPage = await openPage(pagesDir, "main", { viewport });
+  const opened: OpenPage = await openPage(pagesDir, "main", { viewport, touch });
   const { page } = opened;
   const errors: string[] = [];
   page.on("pageerror", (error) => errors.push(error.message));

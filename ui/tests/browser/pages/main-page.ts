@@ -12,6 +12,7 @@ import { appStoredTexts } from "../../../src/bridge/app-bridge";
 import type { Bridge } from "../../../src/bridge/bridge";
 import { FakeCore } from "../../../src/bridge/fake-core";
 import { sim } from "../../../src/engine/stores";
+import { SecondScreenStore } from "../../../src/settings/second-screen.svelte";
 import { settings } from "../../../src/settings/settings-store.svelte";
 
 export interface MainHarness {
@@ -20,6 +21,8 @@ export interface MainHarness {
   /** Every cue played: "sound" (current check sound), "sound <name>", "say <text>", "chime". */
   cues: string[];
   emit(event: string, payload: unknown): void;
+  /** The fake core itself, for what a test sets up on it (ports in use, paired devices). */
+  core: FakeCore;
 }
 
 const core = new FakeCore();
@@ -27,6 +30,7 @@ const harness: MainHarness = {
   coreLog: [],
   cues: [],
   emit: (event, payload) => core.emit(event, payload),
+  core,
 };
 
 // The fake core checks every command's arguments as the real one does; a refused call is logged.
@@ -51,9 +55,12 @@ audioCues.speak = (text: string) => void harness.cues.push(`say ${text}`);
 
 const link = new CoreLink(recordingCore);
 void link.startSimBridge(sim, settings);
+// Straight on the core, its commands out of the log the other tests read.
+const secondScreen = new SecondScreenStore(core, settings);
+void secondScreen.start();
 mount(MainView, {
   target: document.getElementById("app")!,
-  props: { link, saves: new SaveWatch(appStoredTexts()) },
+  props: { link, saves: new SaveWatch(appStoredTexts()), secondScreen },
 });
 
 Object.assign(window, { harness, ready: true });
