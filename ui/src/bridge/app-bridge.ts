@@ -31,8 +31,10 @@ let linkStatus: LinkStatus | undefined;
 function createAppBridge(): Bridge {
   if (inWindow()) return createWindowBridge();
   const fake = new FakeCore();
-  // Like the application, which starts the simulator worker once the entry page has loaded.
-  if (document.readyState === "complete") playMockLink(fake);
+  // Like the application, which starts the simulator worker once the entry page has loaded. A
+  // page that waited for "/session" may be loaded already: the link then starts a task later,
+  // once the start-up has subscribed.
+  if (document.readyState === "complete") setTimeout(() => playMockLink(fake));
   else window.addEventListener("load", () => playMockLink(fake), { once: true });
   return fake;
 }

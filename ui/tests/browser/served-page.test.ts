@@ -150,6 +150,14 @@ describe("a served page", () => {
   });
 });
 
+it("runs on the fake core where nothing answers for the core, as under the development server", async () => {
+  opened = await openPage(inject("pagesDir"), "served", { waitReady: false });
+  const { page } = opened;
+  await page.getByTestId("main-view").waitFor();
+  await expect.poll(() => page.getByTestId("sim-chip").innerText()).toMatch(/MOCK/);
+  expect(await page.getByTestId("pin-button").count()).toBe(1);
+});
+
 describe("on a phone", () => {
   it("fits 390 px without sideways overflow, with touch-sized rows and buttons", async () => {
     const { core, page } = await openServed(
