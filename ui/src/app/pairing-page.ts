@@ -1,6 +1,7 @@
 // The page a served device shows instead of the interface when it cannot join the desktop. It
 // reads no stored document: the theme's defaults and the browser's language do.
 
+import "@fontsource-variable/inter";
 import "../theme/base.css";
 import "./controls.css";
 import { mount } from "svelte";

@@ -158,35 +158,41 @@ it("runs on the fake core where nothing answers for the core, as under the devel
   expect(await page.getByTestId("pin-button").count()).toBe(1);
 });
 
-describe("on a phone", () => {
-  it("fits 390 px without sideways overflow, with touch-sized rows and buttons", async () => {
-    const { core, page } = await openServed(
-      { paired: true, checklist: checklistWith() },
-      { viewport: { width: 390, height: 844 }, touch: true },
-    );
-    await page.getByTestId("main-view").waitFor();
-    const overflowing = await page.evaluate(() =>
-      [...document.querySelectorAll("body *")]
-        .filter((element) => {
-          if (element.closest('[aria-hidden="true"]')) return false;
-          const box = element.getBoundingClientRect();
-          return box.width > 0 && (box.right > innerWidth + 0.5 || box.left < -0.5);
-        })
-        .map((element) => element.outerHTML.slice(0, 80)),
-    );
-    expect(overflowing).toEqual([]);
-    expect(await page.evaluate(() => document.scrollingElement!.scrollWidth)).toBe(390);
+describe("on a touch screen", () => {
+  it.each([
+    ["a phone", 390, 844],
+    ["a tablet", 820, 1180],
+  ])(
+    "fits %s (%i px) without sideways overflow, with touch-sized rows and buttons",
+    async (_device, width, height) => {
+      const { core, page } = await openServed(
+        { paired: true, checklist: checklistWith() },
+        { viewport: { width, height }, touch: true },
+      );
+      await page.getByTestId("main-view").waitFor();
+      const overflowing = await page.evaluate(() =>
+        [...document.querySelectorAll("body *")]
+          .filter((element) => {
+            if (element.closest('[aria-hidden="true"]')) return false;
+            const box = element.getBoundingClientRect();
+            return box.width > 0 && (box.right > innerWidth + 0.5 || box.left < -0.5);
+          })
+          .map((element) => element.outerHTML.slice(0, 80)),
+      );
+      expect(overflowing).toEqual([]);
+      expect(await page.evaluate(() => document.scrollingElement!.scrollWidth)).toBe(width);
 
-    const small = await page.evaluate(() =>
-      [...document.querySelectorAll("button, select, [data-item]")]
-        .map((element) => [element, element.getBoundingClientRect()] as const)
-        .filter(([, box]) => box.width > 0 && (box.width < 44 || box.height < 44))
-        .map(([element, box]) => `${element.outerHTML.slice(0, 60)} ${box.width}×${box.height}`),
-    );
-    expect(small).toEqual([]);
+      const small = await page.evaluate(() =>
+        [...document.querySelectorAll("button, select, [data-item]")]
+          .map((element) => [element, element.getBoundingClientRect()] as const)
+          .filter(([, box]) => box.width > 0 && (box.width < 44 || box.height < 44))
+          .map(([element, box]) => `${element.outerHTML.slice(0, 60)} ${box.width}×${box.height}`),
+      );
+      expect(small).toEqual([]);
 
-    await row(page, "seats").tap();
-    await expect.poll(() => isTicked(page, "seats")).toBe(true);
-    await expect.poll(() => sent(core, "storage_write")).toHaveLength(1);
-  });
+      await row(page, "seats").tap();
+      await expect.poll(() => isTicked(page, "seats")).toBe(true);
+      await expect.poll(() => sent(core, "storage_write")).toHaveLength(1);
+    },
+  );
 });
