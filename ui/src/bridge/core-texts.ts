@@ -8,7 +8,8 @@
 // A shared document is written by every screen: each write names its base, the core's text it
 // was made from, so that the core can merge it with what other screens wrote meanwhile. The
 // merged text comes back as the write's answer and as a "document-changed" event, and the page
-// takes it up once no change of its own is on its way.
+// takes it up once no change of its own is on its way. The core publishes a merge before it
+// answers, so what the page heard after its own write's event is newer than that write's answer.
 
 import { hostFacilities, type Bridge } from "./bridge";
 import {
@@ -68,6 +69,8 @@ export class CoreTexts implements ReportingTexts {
   /** Each shared key's last text from the core that the page's own text was made from. */
   #bases = new Map<string, string>();
   #changeListeners = new Map<string, Set<() => void>>();
+  /** The shared texts the core published while the key's writes were under way, in order. */
+  #heardWhileBusy = new Map<string, string[]>();
 
   /** `copiedAtStart`: what the core itself put aside before the page started. */
   constructor(
@@ -130,7 +133,9 @@ export class CoreTexts implements ReportingTexts {
    * base its text was made from.
    */
   receive(key: string, text: string): void {
-    if (!sharedKeys.has(key) || this.#busy.has(key) || this.#unsaved.has(key)) return;
+    if (!sharedKeys.has(key)) return;
+    if (this.#busy.has(key)) this.#heardWhileBusy.get(key)?.push(text);
+    if (this.#busy.has(key) || this.#unsaved.has(key)) return;
     this.#bases.set(key, text);
     this.#adopt(key, text);
   }
@@ -150,6 +155,7 @@ export class CoreTexts implements ReportingTexts {
   #start(key: string): void {
     if (this.#busy.has(key)) return;
     this.#busy.add(key);
+    this.#heardWhileBusy.set(key, []);
     this.#attempt(key);
     this.#listeners.notify();
   }
@@ -172,7 +178,7 @@ export class CoreTexts implements ReportingTexts {
     }
     const text = this.#unsaved.get(key);
     if (text === undefined) {
-      this.#busy.delete(key);
+      this.#finish(key);
       return;
     }
     const base = this.#bases.get(key);
@@ -187,13 +193,26 @@ export class CoreTexts implements ReportingTexts {
         // A newer text was made from the same base, without the other screens' changes merged
         // here: it keeps that base, or its write would take those changes back.
         if (merged !== undefined && !newerWaits) {
-          this.#bases.set(key, merged);
-          this.#adopt(key, merged);
+          const latest = this.#latestSince(key, merged) ?? merged;
+          this.#bases.set(key, latest);
+          this.#adopt(key, latest);
         }
         this.#attemptSucceeded(key);
       },
       (error) => this.#attemptFailed(key, reasonOf(error)),
     );
+  }
+
+  /** The last text published after `merged` while the key was busy: another screen's, newer. */
+  #latestSince(key: string, merged: string): string | undefined {
+    const heard = this.#heardWhileBusy.get(key) ?? [];
+    const echo = heard.lastIndexOf(merged);
+    return echo >= 0 && echo < heard.length - 1 ? heard[heard.length - 1] : undefined;
+  }
+
+  #finish(key: string): void {
+    this.#busy.delete(key);
+    this.#heardWhileBusy.delete(key);
   }
 
   #adopt(key: string, text: string): void {
@@ -216,7 +235,7 @@ export class CoreTexts implements ReportingTexts {
     const failures = (this.#failures.get(key) ?? 0) + 1;
     if (failures > retryDelaysMs.length) {
       this.#failures.delete(key);
-      this.#busy.delete(key);
+      this.#finish(key);
       this.#failed.add(key);
       const what = this.#waitingCopies.get(key)?.length
         ? `set aside a copy of data from ${key}`

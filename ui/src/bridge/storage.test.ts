@@ -263,6 +263,20 @@ describe("CoreTexts sharing a document with other screens", () => {
     expect([texts.read(checklist), texts.read("fdc:theme")]).toEqual(["A3B", null]);
   });
 
+  it("takes up what another screen wrote after its own write's event, whichever comes first of that and the answer", async () => {
+    const { core, texts, told } = sharedTexts();
+    const hub = new EventHub();
+    followDocumentChanges(hub, texts);
+    texts.write(checklist, "AB");
+    for (const text of ["A0", "XAB", "XABY"]) {
+      hub.emit("document-changed", { key: checklist, text });
+    }
+    await core.answer(true, merged("XAB"));
+    expect([texts.read(checklist), told]).toEqual(["XABY", ["XABY"]]);
+    texts.write(checklist, "XABYC");
+    expect(core.bases).toEqual(["A", "XABY"]);
+  });
+
   it("after the road came back, sends again a change that failed, on its old base", async () => {
     const { core, time, texts, told } = sharedTexts();
     texts.write(checklist, "B");
