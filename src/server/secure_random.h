@@ -6,10 +6,10 @@
 
 namespace quilmora {
 
-// `bytes` random bytes from the system's secure generator, as URL-safe base64 without padding.
+// `bytes` random bytes from the system's secure generator, as lowercase hex.
 std::string random_text(std::size_t bytes);
 
-// The hex BLAKE2b-256 digest of a secret: what is kept of a device token, never the token.
+// The hex SHA-256 digest of a secret: what is kept of a device token, never the token.
 std::string secret_digest(std::string_view secret);
 
 // Compares two digests in time that does not depend on where they differ.

@@ -24,13 +24,13 @@ struct Book {
 TEST(DeviceBook, ACodeAdmitsOneDeviceOnceBeforeItExpires) {
     Book book;
     const auto code = book.book.new_code();
-    EXPECT_GE(code.code.size(), 22u);  // 128 bits in URL-safe base64
+    EXPECT_EQ(code.code.size(), 32u);  // 128 bits in hex
     EXPECT_EQ(code.expires_in, std::chrono::minutes(10));
 
     const auto paired = book.book.pair(code.code, "Phone\n\x01 on the kneeboard");
     ASSERT_TRUE(std::holds_alternative<DeviceGrant>(paired));
     const auto& grant = std::get<DeviceGrant>(paired);
-    EXPECT_GE(grant.token.size(), 43u);  // 256 bits
+    EXPECT_EQ(grant.token.size(), 64u);  // 256 bits
     EXPECT_EQ(grant.device.name, "Phone on the kneeboard");
     EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(code.code, "again")),
               PairingRefusal::unknown_code);
