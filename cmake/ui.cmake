@@ -7,12 +7,22 @@ set(QUILMORA_UI_DIR ${CMAKE_SOURCE_DIR}/ui)
 set(QUILMORA_UI_OUT ${CMAKE_BINARY_DIR}/ui-dist)
 set(QUILMORA_UI_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
 
+# The Windows build runs the tool the Linux build made, and stores the files uncompressed.
+set(QUILMORA_EMBED_TOOL "" CACHE FILEPATH "embed_assets built for this machine (cross builds)")
+if(WIN32)
+  add_executable(embed_assets IMPORTED)
+  set_target_properties(embed_assets PROPERTIES IMPORTED_LOCATION ${QUILMORA_EMBED_TOOL})
+  set(QUILMORA_EMBED_MODE --stored)
+else()
+  set(QUILMORA_EMBED_DEPENDS embed_assets)
+endif()
+
 if(QUILMORA_UI_BUILT)
   file(GLOB_RECURSE QUILMORA_UI_BUILT_FILES CONFIGURE_DEPENDS ${QUILMORA_UI_BUILT}/*)
   add_custom_command(
     OUTPUT ${QUILMORA_UI_ASSETS_CPP}
-    COMMAND embed_assets ${QUILMORA_UI_BUILT} ${QUILMORA_UI_ASSETS_CPP}
-    DEPENDS embed_assets ${QUILMORA_UI_BUILT_FILES}
+    COMMAND embed_assets ${QUILMORA_EMBED_MODE} ${QUILMORA_UI_BUILT} ${QUILMORA_UI_ASSETS_CPP}
+    DEPENDS ${QUILMORA_EMBED_DEPENDS} ${QUILMORA_UI_BUILT_FILES}
     COMMENT "Embedding the built UI"
     VERBATIM)
   add_library(quilmora_ui_assets STATIC ${QUILMORA_UI_ASSETS_CPP})

@@ -3,7 +3,6 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,58 +10,12 @@
 
 #include "app/build_config.h"
 #include "app/headless.h"
-#include "app/headless_facilities.h"
-#include "assets/embedded_assets.h"
+#include "app/served_core.h"
 #include "bridge/core_commands.h"
 #include "bridge/event_fan_out.h"
-#include "server/second_screen.h"
 #include "sim/worker.h"
-#include "storage/data_paths.h"
 
 namespace quilmora {
-
-namespace {
-
-std::int64_t epoch_milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// What serving needs beyond the link; it lives until the process ends.
-struct ServedCore {
-    explicit ServedCore(const std::filesystem::path& folder)
-        : documents(folder),
-          facilities(documents),
-          devices(folder / "devices.json", clock, epoch_milliseconds) {}
-
-    StoredDocuments documents;
-    HeadlessFacilities facilities;
-    SteadyClock clock;
-    DeviceBook devices;
-    BackgroundQueue queue;
-};
-
-// Adds the stored documents and the second screen's commands, and starts serving.
-std::optional<std::string> serve(CommandTable& table, const ServeAddress& address,
-                                 std::shared_ptr<EventFanOut> events, JsonLineWriter& out) {
-    const auto folder = app_data_folder(build::kIdentifier);
-    auto* core = new ServedCore(folder);  // never freed: the process ends with _Exit
-    for (const auto& copy : core->documents.load_all().set_aside) {
-        spdlog::warn("stored document {} was damaged ({}) and was kept as {}", copy.key,
-                     copy.reason, copy.copy.string());
-    }
-    add_facility_commands(table, core->facilities, build::kVersion, events);
-    auto screen = std::make_shared<SecondScreen>(
-        ServerParts{table, core->queue, [](std::function<void()> task) { task(); }, events,
-                    core->devices, embedded_assets()});
-    add_second_screen_commands(table, screen);
-    auto started = screen->start(address.host, address.port);
-    if (auto* why = std::get_if<1>(&started)) return *why;
-    out.publish("serving", {{"url", std::get<0>(started)}});
-    return std::nullopt;
-}
-
-}  // namespace
 
 int run_headless(const StartOptions& options) {
     // Standard output carries the JSON lines; the log goes beside them.
@@ -78,7 +31,8 @@ int run_headless(const StartOptions& options) {
         return 2;
     }
     if (options.serve) {
-        if (auto refused = serve(table, *options.serve, events, *out)) {
+        auto served = serve_core(table, *options.serve, events, *out);
+        if (auto* refused = std::get_if<1>(&served)) {
             std::cerr << "quilmora: " << *refused << "\n";
             return 2;
         }

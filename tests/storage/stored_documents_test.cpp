@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge/background_queue.h"
+#include "support/temp_folder.h"
 
 namespace quilmora {
 namespace {
@@ -19,12 +20,7 @@ namespace fs = std::filesystem;
 
 class StoredDocumentsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/quilmora-storage-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        folder_ = fs::path(name) / "com.pellumar.quilmora";
-    }
-    void TearDown() override { fs::remove_all(folder_.parent_path()); }
+    void SetUp() override { folder_ = temp_.path() / "com.pellumar.quilmora"; }
 
     void put(const std::string& file, const std::string& text) {
         fs::create_directories(folder_);
@@ -45,6 +41,7 @@ protected:
         return names;
     }
 
+    testing::TempFolder temp_;
     fs::path folder_;
 };
 

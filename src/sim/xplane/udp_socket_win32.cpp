@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "sim/net/winsock.h"
 #include "sim/xplane/socket_address.h"
 #include "sim/xplane/udp_socket.h"
 
@@ -54,14 +55,6 @@ private:
     SOCKET socket_;
     sockaddr_storage peer_;
 };
-
-bool winsock_started() {
-    static const bool started = [] {
-        WSADATA data;
-        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    return started;
-}
 
 }  // namespace
 

@@ -1,10 +1,9 @@
-#include <netdb.h>
-#include <sys/socket.h>
+#include "sim/host_lookup.h"
 
 #include <array>
 #include <memory>
 
-#include "sim/host_lookup.h"
+#include "sim/net/system_sockets.h"
 
 namespace quilmora {
 
@@ -32,6 +31,7 @@ std::optional<std::string> first_numeric(const std::string& host, int family) {
 }  // namespace
 
 std::optional<std::string> look_up_host(const std::string& host) {
+    if (!winsock_started()) return std::nullopt;
     if (auto v4 = first_numeric(host, AF_INET)) return v4;
     return first_numeric(host, AF_INET6);
 }

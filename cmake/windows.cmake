@@ -1,0 +1,24 @@
+# What the Windows build takes from the build machine: header-only libraries (JSON, the logger
+# and its formatter, Boost.Asio/Beast) from Debian's own headers, each folder linked on its own so
+# that no Linux system header can come along; everything is linked statically into one exe.
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+add_link_options(-static -static-libgcc -static-libstdc++)
+# GCC 12 reports a false overlap inside std::string's own code at -O2 (GCC bug 105329).
+add_compile_options(-Wno-restrict)
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN UNICODE
+  _UNICODE)
+
+set(QUILMORA_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
+foreach(folder nlohmann spdlog fmt boost)
+  if(NOT EXISTS ${QUILMORA_HOST_HEADERS}/${folder})
+    file(MAKE_DIRECTORY ${QUILMORA_HOST_HEADERS})
+    file(CREATE_LINK /usr/include/${folder} ${QUILMORA_HOST_HEADERS}/${folder} SYMBOLIC)
+  endif()
+endforeach()
+
+add_library(quilmora_windows_headers INTERFACE)
+target_include_directories(quilmora_windows_headers SYSTEM INTERFACE ${QUILMORA_HOST_HEADERS})
+target_compile_definitions(quilmora_windows_headers INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY)
+add_library(nlohmann_json::nlohmann_json ALIAS quilmora_windows_headers)
+add_library(spdlog::spdlog ALIAS quilmora_windows_headers)
+add_library(Boost::headers ALIAS quilmora_windows_headers)
