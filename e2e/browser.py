@@ -7,6 +7,7 @@ import base64
 import json
 import subprocess
 import threading
+import time
 import urllib.error
 import urllib.request
 from pathlib import Path
@@ -88,32 +89,47 @@ class Browser:
 
 
 class ServedCore:
-    """`quilmora --headless --serve 127.0.0.1:0`, driven by JSON lines on its stdin. Its output is
-    read all the time, so the core never waits on a full pipe."""
+    """`quilmora --headless --serve 127.0.0.1:0` (or another program line), driven by JSON lines
+    on its stdin. Its output goes to a file that is read as it grows: the core never waits on a
+    full pipe, and wine is never handed a pipe to write to."""
 
-    def __init__(self, workspace, binary):
-        with open(workspace.root / "served.log", "ab") as log:
-            self.process = subprocess.Popen(
-                [str(binary), "--headless", "--serve", "127.0.0.1:0"], env=workspace.env,
-                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log, text=True, bufsize=1)
+    def __init__(self, workspace, argv, env=None, name="served"):
+        self.output = workspace.root / f"{name}.out"
+        with open(self.output, "wb") as out, open(workspace.root / f"{name}.log", "ab") as log:
+            self.process = subprocess.Popen(argv, env=env or workspace.env,
+                                            stdin=subprocess.PIPE, stdout=out, stderr=log,
+                                            text=True)
         self.lines = []
+        self.latest = {}  # the last payload of each event
         self.changed = threading.Condition()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
         self.next_id = 0
-        serving = self._wait_for_line(lambda line: line.get("event") == "serving")
+        serving = self.wait_for_line(lambda line: line.get("event") == "serving", 60)
         self.url = serving["payload"]["url"]
 
     def _read(self):
-        for text in self.process.stdout:
-            line = json.loads(text)
-            if line.get("event") in ("aircraft-state", "sim-status"):
-                continue
-            with self.changed:
-                self.lines.append(line)
-                self.changed.notify_all()
+        with open(self.output, encoding="utf-8") as source:
+            pending = ""
+            while True:
+                chunk = source.readline()
+                if not chunk:
+                    if self.process.poll() is not None:
+                        return
+                    time.sleep(0.05)
+                    continue
+                pending += chunk
+                if not pending.endswith("\n"):
+                    continue
+                line, pending = json.loads(pending), ""
+                with self.changed:
+                    if "event" in line:
+                        self.latest[line["event"]] = line["payload"]
+                    if line.get("event") not in ("aircraft-state", "sim-status"):
+                        self.lines.append(line)
+                    self.changed.notify_all()
 
-    def _wait_for_line(self, matches, timeout=30):
+    def wait_for_line(self, matches, timeout=30):
         with self.changed:
             found = self.changed.wait_for(
                 lambda: next((line for line in self.lines if matches(line)), None), timeout)
@@ -121,12 +137,21 @@ class ServedCore:
             raise AssertionError("the served core did not answer")
         return found
 
+    def wait_for_event(self, event, matches, timeout=30):
+        """The latest payload of `event` once `matches` holds for it."""
+        with self.changed:
+            found = self.changed.wait_for(
+                lambda: event in self.latest and matches(self.latest[event]), timeout)
+            if not found:
+                raise AssertionError(f"no {event} as expected; last: {self.latest.get(event)}")
+            return self.latest[event]
+
     def call(self, command, args=None):
         self.next_id += 1
         request = {"id": self.next_id, "command": command, "args": args or {}}
         self.process.stdin.write(json.dumps(request) + "\n")
         self.process.stdin.flush()
-        return self._wait_for_line(lambda line: line.get("id") == request["id"])
+        return self.wait_for_line(lambda line: line.get("id") == request["id"])
 
     def pairing_url(self):
         answer = self.call("pair_device")
@@ -136,9 +161,8 @@ class ServedCore:
     def close(self):
         self.process.stdin.close()
         try:
-            self.process.wait(timeout=10)
+            self.process.wait(timeout=20)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
         self.reader.join(timeout=10)
-        self.process.stdout.close()

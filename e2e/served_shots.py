@@ -15,7 +15,7 @@ THEMES = ("night", "day", "nvg")
 
 def main(folder):
     workspace = Workspace()
-    core = ServedCore(workspace, BINARY)
+    core = ServedCore(workspace, [str(BINARY), "--headless", "--serve", "127.0.0.1:0"])
     phone = None
     try:
         phone = Browser(workspace, "phone", phone=True)

@@ -30,7 +30,7 @@ class ServedCoreTest(unittest.TestCase):
 
     def setUp(self):
         self.workspace = Workspace()
-        self.core = ServedCore(self.workspace, BINARY)
+        self.core = ServedCore(self.workspace, [str(BINARY), "--headless", "--serve", "127.0.0.1:0"])
         self.browsers = []
 
     def tearDown(self):
