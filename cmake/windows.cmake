@@ -3,7 +3,9 @@
 # that no Linux system header can come along; everything is linked statically into one exe.
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
 add_link_options(-static -static-libgcc -static-libstdc++)
-# GCC 12 reports a false overlap inside std::string's own code at -O2 (GCC bug 105329).
+# -O2 as on Linux: GCC 12's -O3 inlines the standard library far enough to report false overlaps
+# and bounds inside it (GCC bugs 105329, 107852), and it compiles slower.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 add_compile_options(-Wno-restrict)
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN UNICODE
   _UNICODE)
@@ -19,6 +21,8 @@ endforeach()
 add_library(quilmora_windows_headers INTERFACE)
 target_include_directories(quilmora_windows_headers SYSTEM INTERFACE ${QUILMORA_HOST_HEADERS})
 target_compile_definitions(quilmora_windows_headers INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY)
+# Asio's sockets are Winsock's.
+target_link_libraries(quilmora_windows_headers INTERFACE ws2_32 mswsock)
 add_library(nlohmann_json::nlohmann_json ALIAS quilmora_windows_headers)
 add_library(spdlog::spdlog ALIAS quilmora_windows_headers)
 add_library(Boost::headers ALIAS quilmora_windows_headers)

@@ -1,40 +1,33 @@
 #include "loopback_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
 #include <stdexcept>
 
 namespace quilmora::testing {
+
+namespace asio = boost::asio;
+using udp = asio::ip::udp;
+
 namespace {
 
 constexpr std::string_view kMarker = "end-of-batch";
 
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
+udp::endpoint at(const char* host, std::uint16_t port) {
+    return {asio::ip::make_address(host), port};
 }
 
-std::optional<std::pair<int, std::uint16_t>> bound_socket(std::uint16_t port, const char* host) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::nullopt;
-    sockaddr_in address = loopback(port);
-    ::inet_pton(AF_INET, host, &address.sin_addr);
-    socklen_t size = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return std::pair{fd, ntohs(address.sin_port)};
+// A socket bound to `host`:`port`; nothing when the address is taken.
+std::optional<udp::socket> bound_socket(asio::io_context& io, std::uint16_t port,
+                                        const char* host) {
+    udp::socket socket(io);
+    boost::system::error_code error;
+    socket.open(udp::v4(), error);
+    if (!error) socket.bind(at(host, port), error);
+    if (error) return std::nullopt;
+    return socket;
 }
 
 void put_le32(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -49,64 +42,64 @@ std::int32_t get_le32(const std::vector<std::uint8_t>& in, std::size_t at) {
 
 }  // namespace
 
+struct LoopbackPeer::Sockets {
+    asio::io_context io;
+    std::optional<udp::socket> listen;
+    std::optional<udp::socket> reply;
+};
+
 void send_from_host(const char* host, std::uint16_t port, std::span<const std::uint8_t> bytes) {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, host, &from.sin_addr);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw std::runtime_error(std::string("cannot send from ") + host);
-    }
-    const sockaddr_in to = loopback(port);
-    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    ::close(fd);
+    asio::io_context io;
+    auto socket = bound_socket(io, 0, host);
+    if (!socket) throw std::runtime_error(std::string("cannot send from ") + host);
+    socket->send_to(asio::buffer(bytes.data(), bytes.size()), at("127.0.0.1", port));
 }
 
 std::optional<LoopbackPeer> LoopbackPeer::bind(std::uint16_t port, const char* host) {
-    const auto listen = bound_socket(port, host);
-    if (!listen) return std::nullopt;
-    const auto reply = bound_socket(0, host);
-    if (!reply) {
-        ::close(listen->first);
-        return std::nullopt;
-    }
-    return LoopbackPeer(listen->first, listen->second, reply->first, reply->second);
+    auto sockets = std::make_unique<Sockets>();
+    sockets->listen = bound_socket(sockets->io, port, host);
+    sockets->reply = bound_socket(sockets->io, 0, host);
+    if (!sockets->listen || !sockets->reply) return std::nullopt;
+    return LoopbackPeer(std::move(sockets));
 }
 
-LoopbackPeer::LoopbackPeer(LoopbackPeer&& other) noexcept
-    : listen_fd_(std::exchange(other.listen_fd_, -1)),
-      port_(other.port_),
-      reply_fd_(std::exchange(other.reply_fd_, -1)),
-      reply_port_(other.reply_port_) {}
+LoopbackPeer::LoopbackPeer(std::unique_ptr<Sockets> sockets)
+    : sockets_(std::move(sockets)),
+      port_(sockets_->listen->local_endpoint().port()),
+      reply_port_(sockets_->reply->local_endpoint().port()) {}
 
-LoopbackPeer::~LoopbackPeer() {
-    if (listen_fd_ >= 0) ::close(listen_fd_);
-    if (reply_fd_ >= 0) ::close(reply_fd_);
-}
+LoopbackPeer::LoopbackPeer(LoopbackPeer&& other) noexcept = default;
+
+LoopbackPeer::~LoopbackPeer() = default;
 
 std::optional<Datagram> LoopbackPeer::receive(std::chrono::milliseconds timeout) {
-    pollfd ready{listen_fd_, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) return std::nullopt;
     std::vector<std::uint8_t> buffer(65536);
-    sockaddr_in from{};
-    socklen_t size = sizeof from;
-    const ssize_t length = ::recvfrom(listen_fd_, buffer.data(), buffer.size(), 0,
-                                      reinterpret_cast<sockaddr*>(&from), &size);
-    if (length < 0) return std::nullopt;
-    buffer.resize(static_cast<std::size_t>(length));
-    return Datagram{ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), std::move(buffer)};
+    udp::endpoint from;
+    std::optional<std::size_t> length;
+    sockets_->listen->async_receive_from(asio::buffer(buffer), from,
+                                         [&](boost::system::error_code error, std::size_t size) {
+                                             if (!error) length = size;
+                                         });
+    sockets_->io.restart();
+    sockets_->io.run_for(timeout);
+    if (!length) {
+        // Nothing in time: the pending receive is cancelled before the next one starts.
+        sockets_->listen->cancel();
+        sockets_->io.restart();
+        sockets_->io.run();
+        return std::nullopt;
+    }
+    buffer.resize(*length);
+    return Datagram{from.address().to_v4().to_uint(), from.port(), std::move(buffer)};
 }
 
 std::vector<Datagram> LoopbackPeer::received() {
-    const auto marker_socket = bound_socket(0, "127.0.0.1");
-    if (!marker_socket) throw std::runtime_error("no socket for the marker");
-    const auto [marker_fd, marker_port] = *marker_socket;
-    sockaddr_in to{};
-    socklen_t to_size = sizeof to;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&to), &to_size);
-    ::sendto(marker_fd, kMarker.data(), kMarker.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-             sizeof to);
+    asio::io_context io;
+    auto marker = bound_socket(io, 0, "127.0.0.1");
+    if (!marker) throw std::runtime_error("no socket for the marker");
+    const auto marker_port = marker->local_endpoint().port();
+    marker->send_to(asio::buffer(kMarker.data(), kMarker.size()),
+                    sockets_->listen->local_endpoint());
     std::vector<Datagram> datagrams;
     while (auto datagram = receive(std::chrono::seconds(5))) {
         const bool is_marker =
@@ -116,14 +109,11 @@ std::vector<Datagram> LoopbackPeer::received() {
         if (is_marker) break;
         datagrams.push_back(std::move(*datagram));
     }
-    ::close(marker_fd);
     return datagrams;
 }
 
 void LoopbackPeer::send_to(std::uint16_t port, std::span<const std::uint8_t> bytes) const {
-    const sockaddr_in to = loopback(port);
-    ::sendto(reply_fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-             sizeof to);
+    sockets_->reply->send_to(asio::buffer(bytes.data(), bytes.size()), at("127.0.0.1", port));
 }
 
 std::vector<std::uint8_t> rref_reply(std::vector<std::pair<std::int32_t, float>> entries) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,13 +37,12 @@ public:
     void send_to(std::uint16_t port, std::span<const std::uint8_t> bytes) const;
 
 private:
-    LoopbackPeer(int listen_fd, std::uint16_t port, int reply_fd, std::uint16_t reply_port)
-        : listen_fd_(listen_fd), port_(port), reply_fd_(reply_fd), reply_port_(reply_port) {}
+    struct Sockets;  // Asio's, so that the peer runs wherever the program does
+    explicit LoopbackPeer(std::unique_ptr<Sockets> sockets);
     std::optional<Datagram> receive(std::chrono::milliseconds timeout);
 
-    int listen_fd_ = -1;
+    std::unique_ptr<Sockets> sockets_;
     std::uint16_t port_ = 0;
-    int reply_fd_ = -1;
     std::uint16_t reply_port_ = 0;
 };
 
