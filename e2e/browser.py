@@ -8,18 +8,16 @@ import json
 import subprocess
 import threading
 import time
-import urllib.error
-import urllib.request
 from pathlib import Path
 
-from harness import WebDriverError, free_port, kill_tree, wait_for
+from harness import WebDriverClient, free_port, wait_for
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 PHONE = {"width": 390, "height": 844, "pixelRatio": 1, "touch": True}
 
 
-class Browser:
+class Browser(WebDriverClient):
     """One chromedriver with one headless Chromium, its profile in the workspace."""
 
     def __init__(self, workspace, name, phone=False):
@@ -43,27 +41,8 @@ class Browser:
         capabilities = {"capabilities": {"alwaysMatch": {"goog:chromeOptions": options}}}
         return self._request("POST", "/session", capabilities, 90)["sessionId"]
 
-    def _request(self, method, path, body=None, timeout=60):
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
-                                         method=method,
-                                         headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(request, timeout=timeout) as response:
-                return json.load(response)["value"]
-        except urllib.error.HTTPError as error:
-            raise WebDriverError(error.read().decode(errors="replace")) from None
-
     def open(self, url):
         self._request("POST", f"/session/{self.id}/url", {"url": url})
-
-    def execute(self, script, *args):
-        return self._request("POST", f"/session/{self.id}/execute/sync",
-                             {"script": script, "args": list(args)})
-
-    def execute_async(self, script, *args):
-        return self._request("POST", f"/session/{self.id}/execute/async",
-                             {"script": script, "args": list(args)})
 
     def shown(self, test_id):
         return self.execute(
@@ -73,19 +52,6 @@ class Browser:
     def screenshot(self, path):
         png = self._request("GET", f"/session/{self.id}/screenshot")
         Path(path).write_bytes(base64.b64decode(png))
-
-    def kill(self):
-        if self.driver.poll() is not None:
-            return
-        kill_tree(self.driver.pid)
-        self.driver.wait(timeout=10)
-
-    def close(self):
-        try:
-            self._request("DELETE", f"/session/{self.id}", timeout=30)
-        except Exception:
-            pass
-        self.kill()
 
 
 class ServedCore:

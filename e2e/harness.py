@@ -154,7 +154,46 @@ class WebDriverError(Exception):
     pass
 
 
-class Session:
+class WebDriverClient:
+    """The WebDriver protocol over plain HTTP to one driver process (`self.driver` on
+    `self.port`) and its session `self.id`; the window's and Chromium's share it."""
+
+    def _request(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
+                                         method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as error:
+            raise WebDriverError(error.read().decode(errors="replace")) from None
+
+    def execute(self, script, *args):
+        return self._request("POST", f"/session/{self.id}/execute/sync",
+                             {"script": script, "args": list(args)})
+
+    def execute_async(self, script, *args):
+        """Runs `script`, whose last argument is the callback that answers."""
+        return self._request("POST", f"/session/{self.id}/execute/async",
+                             {"script": script, "args": list(args)})
+
+    def kill(self):
+        """kill -9 of the whole tree: driver, browser or application, and their processes."""
+        if self.driver.poll() is not None:
+            return
+        kill_tree(self.driver.pid)
+        self.driver.wait(timeout=10)
+
+    def close(self):
+        try:
+            self._request("DELETE", f"/session/{self.id}", timeout=30)
+        except Exception:
+            pass
+        self.kill()
+
+
+class Session(WebDriverClient):
     """One WebKitWebDriver process driving one instance of the application."""
 
     def __init__(self, workspace, timeout=90):
@@ -173,21 +212,6 @@ class Session:
         capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}}
         return self._request("POST", "/session", capabilities, timeout)["sessionId"]
 
-    def _request(self, method, path, body=None, timeout=60):
-        data = None if body is None else json.dumps(body).encode()
-        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data,
-                                         method=method,
-                                         headers={"Content-Type": "application/json"})
-        try:
-            with urllib.request.urlopen(request, timeout=timeout) as response:
-                return json.load(response)["value"]
-        except urllib.error.HTTPError as error:
-            raise WebDriverError(error.read().decode(errors="replace")) from None
-
-    def execute(self, script, *args):
-        return self._request("POST", f"/session/{self.id}/execute/sync",
-                             {"script": script, "args": list(args)})
-
     def call(self, cmd, args=None):
         """Sends one bridge call from the page; answers {"ok", "value"} or {"ok", "error"}."""
         script = """
@@ -196,8 +220,7 @@ class Session:
                 (value) => done({ok: true, value}),
                 (error) => done({ok: false, error: String(error && error.message || error)}));
         """
-        return self._request("POST", f"/session/{self.id}/execute/async",
-                             {"script": script, "args": [cmd, args or {}]})
+        return self.execute_async(script, cmd, args or {})
 
     def text(self, test_id):
         return self.execute(
@@ -213,20 +236,6 @@ class Session:
             except OSError:
                 continue
         return None
-
-    def kill(self):
-        """kill -9 of the whole tree: driver, application and the engine's processes."""
-        if self.driver.poll() is not None:
-            return
-        kill_tree(self.driver.pid)
-        self.driver.wait(timeout=10)
-
-    def close(self):
-        try:
-            self._request("DELETE", f"/session/{self.id}", timeout=30)
-        except Exception:
-            pass
-        self.kill()
 
 
 @contextlib.contextmanager

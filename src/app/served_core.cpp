@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <chrono>
-
 #include "app/build_config.h"
 #include "app/headless_facilities.h"
 #include "assets/embedded_assets.h"
@@ -13,11 +11,6 @@
 namespace quilmora {
 
 namespace {
-
-std::int64_t epoch_milliseconds() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 // What serving needs beyond the link; it lives until the process ends.
 struct ServedCore {

@@ -49,10 +49,7 @@ void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_even
 void enable_second_screen(ShellApp& shell, std::shared_ptr<EventFanOut> events) {
     static SteadyClock clock;
     auto devices = std::make_shared<DeviceBook>(
-        app_data_folder(build::kIdentifier) / "devices.json", clock, [] {
-            using namespace std::chrono;
-            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-        });
+        app_data_folder(build::kIdentifier) / "devices.json", clock, epoch_milliseconds);
     auto screen = std::make_shared<SecondScreen>(
         ServerParts{shell.commands(), shell.background(),
                     [dispatcher = shell.dispatcher()](std::function<void()> task) {

@@ -19,6 +19,10 @@ struct CommandReply {
         return {true, std::move(value), {}};
     }
     static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
+    // Success, or the failure a facility answered.
+    static CommandReply done_or(const std::optional<std::string>& error) {
+        return error ? failure(*error) : success();
+    }
 };
 
 using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;

@@ -9,10 +9,6 @@ namespace quilmora {
 
 namespace {
 
-CommandReply done_or(const std::optional<std::string>& error) {
-    return error ? CommandReply::failure(*error) : CommandReply::success();
-}
-
 void add_window_commands(CommandTable& table, HostFacilities& facilities, std::string version) {
     table.add("set_always_on_top", [&facilities](const nlohmann::json& args) {
         const auto value = bool_arg(args, "value");
@@ -53,13 +49,16 @@ void add_opener_command(CommandTable& table, HostFacilities& facilities) {
         if (!is_openable_url(*url)) {
             return CommandReply::failure("open_url: only http, https, mailto and tel addresses");
         }
-        return done_or(facilities.open_url(*url));
+        return CommandReply::done_or(facilities.open_url(*url));
     });
 }
 
 void add_process_commands(CommandTable& table, HostFacilities& facilities) {
     table.add(
-        "restart", [&facilities](const nlohmann::json&) { return done_or(facilities.restart()); },
+        "restart",
+        [&facilities](const nlohmann::json&) {
+            return CommandReply::done_or(facilities.restart());
+        },
         CommandThread::background);
 }
 

@@ -9,10 +9,6 @@ namespace quilmora {
 
 namespace {
 
-CommandReply done_or(const std::optional<std::string>& error) {
-    return error ? CommandReply::failure(*error) : CommandReply::success();
-}
-
 // Commands run one at a time on the background queue, so nothing is written between the read
 // and the write of a merge.
 CommandReply write_merged(HostFacilities& facilities, EventSink& events, const std::string& key,
@@ -39,7 +35,7 @@ CommandReply storage_write(HostFacilities& facilities, EventSink& events,
     }
     const auto text = string_arg(args, "text");
     if (!text) return bad_argument("storage_write", "text", "string");
-    if (!args.contains("base")) return done_or(facilities.write_stored(*key, *text));
+    if (!args.contains("base")) return CommandReply::done_or(facilities.write_stored(*key, *text));
     const auto base = string_arg(args, "base");
     if (!base) return bad_argument("storage_write", "base", "string");
     if (!is_shared_document(*key)) {

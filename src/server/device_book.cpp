@@ -142,6 +142,11 @@ void DeviceBook::save() const {
     }
 }
 
+std::int64_t epoch_milliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 nlohmann::ordered_json device_list_json(const std::vector<PairedDevice>& devices) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& device : devices) {

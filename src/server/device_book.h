@@ -75,6 +75,9 @@ private:
     std::deque<MonoTime> attempts_;
 };
 
+// The system's wall clock in milliseconds since the epoch: when a device paired and was last seen.
+std::int64_t epoch_milliseconds();
+
 // The device list as the page reads it: id, name, pairedAt and lastSeen, never a digest.
 nlohmann::ordered_json device_list_json(const std::vector<PairedDevice>& devices);
 
