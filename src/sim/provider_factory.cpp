@@ -1,8 +1,8 @@
 #include "sim/provider_factory.h"
 
 #include "sim/mock_provider.h"
+#include "sim/msfs/local_simconnect.h"
 #include "sim/msfs/msfs_provider.h"
-#include "sim/msfs/simconnect_library.h"
 #include "sim/msfs/wire_client.h"
 #include "sim/xplane/xplane_provider.h"
 
@@ -14,11 +14,7 @@ std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock,
         case SimSource::mock:
             return std::make_unique<MockProvider>(clock);
         case SimSource::msfs:
-            // Without an address only the client library can reach the simulator, and only on
-            // Windows; elsewhere the source reports not connected until one is set.
-            if (!address) {
-                return std::make_unique<MsfsProvider>(clock, simconnect::simconnect_library());
-            }
+            if (!address) return make_local_msfs_provider(clock);
             return std::make_unique<MsfsProvider>(
                 clock, std::make_unique<simconnect::WireClient>(address->host, address->port));
         case SimSource::xplane:

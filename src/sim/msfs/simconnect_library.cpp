@@ -58,11 +58,15 @@ void SimConnectLibrary::unload() {
     close_ = nullptr;
 }
 
+bool SimConnectLibrary::available() {
+    return module_ != nullptr || load();
+}
+
 HResult SimConnectLibrary::open(Handle* handle, const char* name, void* window,
                                 std::uint32_t user_event, void* event, std::uint32_t config_index) {
     *handle = nullptr;
     // Loaded on demand, so a simulator installed while the program runs is found later.
-    if (module_ == nullptr && !load()) return kFail;
+    if (!available()) return kFail;
     return open_(handle, name, window, user_event, event, config_index);
 }
 
@@ -100,7 +104,7 @@ HResult SimConnectLibrary::close(Handle handle) {
     return close_(handle);
 }
 
-SimConnectApi& simconnect_library() {
+SimConnectLibrary& simconnect_library() {
     // Never destroyed: the detached worker may still hold a connection while the process exits.
     static auto* library = new SimConnectLibrary();
     return *library;

@@ -14,6 +14,9 @@ public:
     SimConnectLibrary(const SimConnectLibrary&) = delete;
     SimConnectLibrary& operator=(const SimConnectLibrary&) = delete;
 
+    // Whether the library is loaded, loading it first if need be.
+    bool available();
+
     HResult open(Handle* handle, const char* name, void* window, std::uint32_t user_event,
                  void* event, std::uint32_t config_index) override;
     HResult add_to_data_definition(Handle handle, std::uint32_t define_id, const char* variable,
@@ -41,6 +44,6 @@ private:
 };
 
 // The process-wide library that real providers share.
-SimConnectApi& simconnect_library();
+SimConnectLibrary& simconnect_library();
 
 }  // namespace quilmora::simconnect

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/msfs/msfs_data.h"
+#include "sim/net/tcp_stream.h"
 
 namespace quilmora::simconnect {
 namespace {
@@ -89,11 +90,11 @@ private:
 
 }  // namespace
 
-// One TCP connection to the simulator: the messages waiting to go out and a bounded buffer of
+// One connection to the simulator: the messages waiting to go out and a bounded buffer of
 // what has come in. The first failure is kept and answered to every later call.
 class WireClient::Connection {
 public:
-    explicit Connection(std::unique_ptr<TcpStream> stream)
+    explicit Connection(std::unique_ptr<ByteStream> stream)
         : stream_(std::move(stream)), incoming_(std::make_unique<std::byte[]>(kWireBufferLimit)) {}
 
     HResult queue(MessageWriter&& message) {
@@ -133,16 +134,16 @@ private:
         return failure;
     }
 
-    // kOk once connected with everything sent that the socket takes now; kFail while the
+    // kOk once connected with everything sent that the stream takes now; kFail while the
     // connect is going on.
     HResult drive() {
         if (failure_ != kOk) return failure_;
         switch (stream_->state()) {
-            case TcpStream::State::connecting:
+            case ByteStream::State::connecting:
                 return kFail;
-            case TcpStream::State::failed:
+            case ByteStream::State::failed:
                 return fail(kLinkLost);
-            case TcpStream::State::connected:
+            case ByteStream::State::connected:
                 break;
         }
         while (sent_ < outgoing_.size()) {
@@ -187,7 +188,7 @@ private:
         return kOk;
     }
 
-    std::unique_ptr<TcpStream> stream_;  // null once failed
+    std::unique_ptr<ByteStream> stream_;  // null once failed
     HResult failure_ = kOk;
     std::uint32_t next_send_id_ = 1;
     std::vector<std::byte> outgoing_;
@@ -198,19 +199,21 @@ private:
     std::size_t handed_out_ = 0;  // the length of the message at `begin_` handed out last
 };
 
-WireClient::WireClient(std::string host, std::uint16_t port, TcpStreamOpener opener)
-    : host_(std::move(host)), port_(port), opener_(std::move(opener)) {}
+WireClient::WireClient(ByteStreamOpener opener) : opener_(std::move(opener)) {}
+
+WireClient::WireClient(std::string host, std::uint16_t port)
+    : WireClient([host = std::move(host), port] { return open_tcp_stream(host, port); }) {}
 
 WireClient::~WireClient() = default;
 
 // The window, event and configuration arguments select how the client library signals and
-// which configured simulator it reaches; here the address is given and the caller polls.
+// which configured simulator it reaches; here the opener decides where and the caller polls.
 HResult WireClient::open(Handle* handle, const char* name, void*, std::uint32_t, void*,
                          std::uint32_t) {
     if (handle == nullptr) return kFail;
     *handle = nullptr;
     connection_.reset();
-    std::unique_ptr<TcpStream> stream = opener_(host_, port_);
+    std::unique_ptr<ByteStream> stream = opener_();
     if (stream == nullptr) return kFail;
     connection_ = std::make_unique<Connection>(std::move(stream));
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/msfs/simconnect_api.h"
-#include "sim/net/tcp_stream.h"
+#include "sim/net/byte_stream.h"
 
 namespace quilmora::simconnect {
 
@@ -24,12 +24,15 @@ constexpr HResult kBadMessage = static_cast<HResult>(0x8007000Du);  // invalid d
 // The most a message may be, and so the most that waits in either direction.
 constexpr std::size_t kWireBufferLimit = 64 * 1024;
 
-// SimConnect spoken natively over TCP, for a simulator on another computer or where the client
-// library cannot be loaded. It keeps one connection at a time; no call ever waits.
+// SimConnect spoken natively over a byte stream: TCP to a simulator's address, or the named pipe
+// of the simulator on this computer where the client library is not at hand. The messages are
+// the same on both. It keeps one connection at a time; no call ever waits.
 class WireClient final : public SimConnectApi {
 public:
-    // `host` is an IPv4 or IPv6 literal: names must be looked up before, off the worker.
-    WireClient(std::string host, std::uint16_t port, TcpStreamOpener opener = open_tcp_stream);
+    // Each open starts a new connection with `opener`.
+    explicit WireClient(ByteStreamOpener opener);
+    // Over TCP. `host` is an IPv4 or IPv6 literal: names must be looked up before, off the worker.
+    WireClient(std::string host, std::uint16_t port);
     ~WireClient() override;
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
@@ -57,9 +60,7 @@ private:
 
     Connection* find(Handle handle) const;
 
-    std::string host_;
-    std::uint16_t port_;
-    TcpStreamOpener opener_;
+    ByteStreamOpener opener_;
     std::unique_ptr<Connection> connection_;
 };
 

@@ -16,7 +16,7 @@ bool would_block(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
-class PosixTcpStream final : public TcpStream {
+class PosixTcpStream final : public ByteStream {
 public:
     PosixTcpStream(int fd, State state) : fd_(fd), state_(state) {}
     ~PosixTcpStream() override { ::close(fd_); }
@@ -62,7 +62,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TcpStream> open_tcp_stream(const std::string& host, std::uint16_t port) {
+std::unique_ptr<ByteStream> open_tcp_stream(const std::string& host, std::uint16_t port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -79,10 +79,10 @@ std::unique_ptr<TcpStream> open_tcp_stream(const std::string& host, std::uint16_
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(fd, found->ai_addr, found->ai_addrlen) == 0) {
-        return std::make_unique<PosixTcpStream>(fd, TcpStream::State::connected);
+        return std::make_unique<PosixTcpStream>(fd, ByteStream::State::connected);
     }
     if (errno == EINPROGRESS) {
-        return std::make_unique<PosixTcpStream>(fd, TcpStream::State::connecting);
+        return std::make_unique<PosixTcpStream>(fd, ByteStream::State::connecting);
     }
     ::close(fd);
     return nullptr;

@@ -8,7 +8,7 @@
 namespace quilmora {
 namespace {
 
-class WinsockTcpStream final : public TcpStream {
+class WinsockTcpStream final : public ByteStream {
 public:
     WinsockTcpStream(SOCKET socket, State state) : socket_(socket), state_(state) {}
     ~WinsockTcpStream() override { ::closesocket(socket_); }
@@ -59,8 +59,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TcpStream> open_tcp_stream(const std::string& host, std::uint16_t port) {
+std::unique_ptr<ByteStream> open_tcp_stream(const std::string& host, std::uint16_t port) {
     if (!winsock_started()) return nullptr;
+    // Winsock's numeric lookup also takes "[::1]"; a literal is never bracketed here, as on POSIX.
+    if (host.find_first_of("[]") != std::string::npos) return nullptr;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -79,10 +81,10 @@ std::unique_ptr<TcpStream> open_tcp_stream(const std::string& host, std::uint16_
     const BOOL on = TRUE;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
     if (::connect(socket, found->ai_addr, static_cast<int>(found->ai_addrlen)) == 0) {
-        return std::make_unique<WinsockTcpStream>(socket, TcpStream::State::connected);
+        return std::make_unique<WinsockTcpStream>(socket, ByteStream::State::connected);
     }
     if (::WSAGetLastError() == WSAEWOULDBLOCK) {
-        return std::make_unique<WinsockTcpStream>(socket, TcpStream::State::connecting);
+        return std::make_unique<WinsockTcpStream>(socket, ByteStream::State::connecting);
     }
     ::closesocket(socket);
     return nullptr;

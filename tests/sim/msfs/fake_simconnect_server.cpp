@@ -1,18 +1,20 @@
 #include "fake_simconnect_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <cstring>
-#include <exception>
-#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "fake_simconnect_channel.h"
 
 namespace quilmora::testing {
 namespace {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
 
 constexpr std::size_t kClientHeader = 16;
 constexpr std::uint32_t kClientMark = 0xF0000000u;
@@ -25,6 +27,9 @@ constexpr std::uint32_t kRecvQuit = 3;
 constexpr std::uint32_t kRecvSimObjectData = 8;
 constexpr std::size_t kOpenMessageSize = 12 + 256 + 10 * 4;
 constexpr std::size_t kDataFields = 40;
+constexpr std::size_t kReadSize = 64 * 1024;
+// Flood messages go out this many to a write, so that the flood is quick on any transport.
+constexpr int kFloodBatch = 256;
 
 std::uint32_t word_at(const std::vector<std::byte>& bytes, std::size_t offset) {
     std::uint32_t value = 0;
@@ -38,7 +43,30 @@ void put_word(std::vector<std::byte>& bytes, std::size_t offset, std::uint32_t v
     for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<std::byte>(value >> (8 * i));
 }
 
+class TcpListener final : public Listener {
+public:
+    explicit TcpListener(tcp::acceptor acceptor) : acceptor_(std::move(acceptor)) {}
+    void start(Accepted accepted) override {
+        acceptor_.async_accept([this, accepted](boost::system::error_code error, tcp::socket peer) {
+            if (error) return;
+            peer.set_option(tcp::no_delay(true));
+            accepted(std::make_unique<StreamChannel<tcp::socket>>(std::move(peer)));
+            start(accepted);
+        });
+    }
+
+private:
+    tcp::acceptor acceptor_;
+};
+
 }  // namespace
+
+struct FakeSimConnectServer::Io {
+    asio::io_context context;
+    asio::executor_work_guard<asio::io_context::executor_type> work{context.get_executor()};
+    std::unique_ptr<Listener> listener;
+    std::thread thread;
+};
 
 std::uint32_t ClientMessage::word(std::size_t offset) const {
     return word_at(bytes, offset);
@@ -53,40 +81,31 @@ std::string ClientMessage::text(std::size_t offset, std::size_t width) const {
     return text;
 }
 
+FakeSimConnectServer::FakeSimConnectServer(NotServing, std::uint32_t protocol)
+    : protocol_(protocol), io_(std::make_unique<Io>()) {}
+
 FakeSimConnectServer::FakeSimConnectServer(std::uint32_t protocol, const char* address)
-    : protocol_(protocol) {
-    sockaddr_in v4{};
-    v4.sin_family = AF_INET;
-    sockaddr_in6 v6{};
-    v6.sin6_family = AF_INET6;
-    const bool is_v6 = ::inet_pton(AF_INET6, address, &v6.sin6_addr) == 1;
-    if (!is_v6 && ::inet_pton(AF_INET, address, &v4.sin_addr) != 1) {
-        throw std::invalid_argument("not an address literal");
-    }
-    auto* bound = is_v6 ? reinterpret_cast<sockaddr*>(&v6) : reinterpret_cast<sockaddr*>(&v4);
-    socklen_t size = is_v6 ? sizeof v6 : sizeof v4;
-    listen_fd_ = ::socket(is_v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listen_fd_ < 0 || ::bind(listen_fd_, bound, size) != 0 || ::listen(listen_fd_, 8) != 0 ||
-        ::getsockname(listen_fd_, bound, &size) != 0 || ::pipe(wake_) != 0) {
-        throw std::runtime_error("the fake SimConnect server cannot listen");
-    }
-    port_ = ntohs(is_v6 ? v6.sin6_port : v4.sin_port);
-    thread_ = std::thread([this] { serve(); });
+    : FakeSimConnectServer(NotServing{}, protocol) {
+    serve([this, address](asio::io_context& context) {
+        tcp::acceptor acceptor(context, tcp::endpoint(asio::ip::make_address(address), 0));
+        port_ = acceptor.local_endpoint().port();
+        return std::make_unique<TcpListener>(std::move(acceptor));
+    });
 }
 
 FakeSimConnectServer::~FakeSimConnectServer() {
-    {
-        std::lock_guard lock(mutex_);
-        // Unblocks a flood that is waiting for a client that no longer reads.
-        for (const Peer& peer : peers_) ::shutdown(peer.fd, SHUT_RDWR);
-    }
-    if (::write(wake_[1], "x", 1) != 1) std::terminate();
-    thread_.join();
-    if (flood_.joinable()) flood_.join();
-    for (const Peer& peer : peers_) ::close(peer.fd);
-    ::close(listen_fd_);
-    ::close(wake_[0]);
-    ::close(wake_[1]);
+    io_->context.stop();
+    io_->thread.join();
+    // Channels and the listener go before the context they were made with.
+    peers_.clear();
+    io_->listener.reset();
+}
+
+void FakeSimConnectServer::serve(
+    const std::function<std::unique_ptr<Listener>(asio::io_context&)>& listen) {
+    io_->listener = listen(io_->context);
+    io_->listener->start([this](std::unique_ptr<Channel> channel) { accept(std::move(channel)); });
+    io_->thread = std::thread([this] { io_->context.run(); });
 }
 
 std::vector<ClientMessage> FakeSimConnectServer::messages() const {
@@ -116,16 +135,18 @@ bool FakeSimConnectServer::closed(int connection) const {
 }
 
 bool FakeSimConnectServer::send_data(const std::array<double, 17>& values) {
-    int fd = -1;
     std::vector<std::byte> bytes = data_message(values);
+    Peer* newest = nullptr;
     {
         std::lock_guard lock(mutex_);
         if (peers_.empty() || !peers_.back().requested) return false;
-        fd = peers_.back().fd;
-        put_word(bytes, 12, peers_.back().request_id);
-        put_word(bytes, 20, peers_.back().define_id);
+        newest = &peers_.back();
+        put_word(bytes, 12, newest->request_id);
+        put_word(bytes, 20, newest->define_id);
     }
-    send_to(fd, bytes);
+    asio::post(io_->context, [this, newest, bytes = std::move(bytes)]() mutable {
+        queue(*newest, std::move(bytes));
+    });
     return true;
 }
 
@@ -140,27 +161,29 @@ void FakeSimConnectServer::send_exception() {
 }
 
 void FakeSimConnectServer::send_raw(const std::vector<std::byte>& bytes) {
-    send_to(newest_fd(), bytes);
+    to_newest([this, bytes](Peer& peer) { queue(peer, bytes); });
 }
 
 void FakeSimConnectServer::hang_up() {
-    ::shutdown(newest_fd(), SHUT_RDWR);
+    to_newest([](Peer& peer) { peer.channel->close(); });
 }
 
 void FakeSimConnectServer::start_flood(int count) {
-    const int fd = newest_fd();
-    flood_ = std::thread([this, fd, count] {
-        std::array<double, 17> values{};
-        for (int i = 0; i < count; ++i) {
-            values[8] = i;
-            const std::vector<std::byte> bytes = data_message(values);
-            std::lock_guard lock(send_mutex_);
-            if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) !=
-                static_cast<ssize_t>(bytes.size())) {
-                return;
-            }
-        }
+    to_newest([this, count](Peer& peer) {
+        peer.flood_next = 0;
+        peer.flood_end = count;
+        write_next(peer);
     });
+}
+
+void FakeSimConnectServer::to_newest(std::function<void(Peer&)> action) {
+    Peer* newest = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (peers_.empty()) return;
+        newest = &peers_.back();
+    }
+    asio::post(io_->context, [newest, action = std::move(action)] { action(*newest); });
 }
 
 std::vector<std::byte> FakeSimConnectServer::message(std::uint32_t id, std::size_t size) const {
@@ -183,45 +206,35 @@ std::vector<std::byte> FakeSimConnectServer::data_message(
     return bytes;
 }
 
-void FakeSimConnectServer::serve() {
-    for (;;) {
-        std::vector<pollfd> watched{{wake_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
-        {
-            std::lock_guard lock(mutex_);
-            for (const Peer& peer : peers_) {
-                if (!peer.closed) watched.push_back({peer.fd, POLLIN, 0});
-            }
-        }
-        if (::poll(watched.data(), watched.size(), -1) < 0) continue;
-        if (watched[0].revents != 0) return;
-        if (watched[1].revents != 0) accept_peer();
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (watched[i].revents == 0) continue;
-            for (Peer& peer : peers_) {
-                if (peer.fd == watched[i].fd) read_peer(peer);
-            }
-        }
-    }
-}
-
-void FakeSimConnectServer::accept_peer() {
-    const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
-    std::lock_guard lock(mutex_);
-    Peer& peer = peers_.emplace_back();
-    peer.fd = fd;
-    peer.number = static_cast<int>(peers_.size());
-}
-
-void FakeSimConnectServer::read_peer(Peer& peer) {
-    std::byte chunk[65536];
-    const ssize_t length = ::recv(peer.fd, chunk, sizeof chunk, 0);
-    if (length <= 0) {
+void FakeSimConnectServer::accept(std::unique_ptr<Channel> channel) {
+    Peer* peer = nullptr;
+    {
         std::lock_guard lock(mutex_);
-        peer.closed = true;
-        return;
+        peer = &peers_.emplace_back();
+        peer->number = static_cast<int>(peers_.size());
     }
-    peer.pending.insert(peer.pending.end(), chunk, chunk + length);
+    peer->channel = std::move(channel);
+    peer->chunk.resize(kReadSize);
+    read(*peer);
+}
+
+void FakeSimConnectServer::read(Peer& peer) {
+    peer.channel->read_some(asio::buffer(peer.chunk),
+                            [this, &peer](boost::system::error_code error, std::size_t length) {
+                                if (error) return mark_closed(peer);
+                                take(peer, length);
+                                read(peer);
+                            });
+}
+
+void FakeSimConnectServer::mark_closed(Peer& peer) {
+    std::lock_guard lock(mutex_);
+    peer.closed = true;
+}
+
+void FakeSimConnectServer::take(Peer& peer, std::size_t length) {
+    peer.pending.insert(peer.pending.end(), peer.chunk.begin(),
+                        peer.chunk.begin() + static_cast<std::ptrdiff_t>(length));
     while (peer.pending.size() >= kClientHeader) {
         const std::uint32_t size = word_at(peer.pending, 0);
         if (size < kClientHeader) {
@@ -256,18 +269,43 @@ void FakeSimConnectServer::handle(Peer& peer, ClientMessage received) {
         std::vector<std::byte> open = message(kRecvOpen, kOpenMessageSize);
         const std::string name = "Fake simulator";
         std::memcpy(open.data() + 12, name.data(), name.size());
-        send_to(peer.fd, open);
+        queue(peer, std::move(open));
     }
 }
 
-void FakeSimConnectServer::send_to(int fd, const std::vector<std::byte>& bytes) {
-    std::lock_guard lock(send_mutex_);
-    if (fd >= 0) ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+void FakeSimConnectServer::queue(Peer& peer, std::vector<std::byte> bytes) {
+    peer.outgoing.push_back(std::move(bytes));
+    write_next(peer);
 }
 
-int FakeSimConnectServer::newest_fd() const {
-    std::lock_guard lock(mutex_);
-    return peers_.empty() ? -1 : peers_.back().fd;
+// One write at a time per connection, so that messages never interleave; a flood's messages
+// follow whatever was queued before.
+void FakeSimConnectServer::write_next(Peer& peer) {
+    if (peer.writing) return;
+    if (peer.outgoing.empty() && peer.flood_next < peer.flood_end) {
+        std::vector<std::byte> batch;
+        std::array<double, 17> values{};
+        for (int i = 0; i < kFloodBatch && peer.flood_next < peer.flood_end; ++i) {
+            values[8] = peer.flood_next++;
+            const std::vector<std::byte> one = data_message(values);
+            batch.insert(batch.end(), one.begin(), one.end());
+        }
+        peer.outgoing.push_back(std::move(batch));
+    }
+    if (peer.outgoing.empty()) return;
+    peer.writing = true;
+    peer.channel->write_all(asio::buffer(peer.outgoing.front()),
+                            [this, &peer](boost::system::error_code error, std::size_t) {
+                                peer.writing = false;
+                                if (error) {
+                                    // The client has gone: nothing more reaches it.
+                                    peer.outgoing.clear();
+                                    peer.flood_end = peer.flood_next;
+                                    return;
+                                }
+                                peer.outgoing.pop_front();
+                                write_next(peer);
+                            });
 }
 
 }  // namespace quilmora::testing

@@ -4,14 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+namespace boost::asio {
+class io_context;
+}
 
 namespace quilmora::testing {
 
-// One message a client sent, as the server read it off the socket.
+class Channel;
+class Listener;
+
+// One message a client sent, as the server read it off the connection.
 struct ClientMessage {
     int connection = 0;  // 1 for the first connection the server accepted
     std::uint32_t size = 0;
@@ -24,25 +32,32 @@ struct ClientMessage {
     std::string text(std::size_t offset, std::size_t width) const;  // up to the first zero
 };
 
-// A SimConnect server on a loopback address (port 0: the system picks one) standing in for
-// the simulator. A thread accepts clients, records every message they send and answers an open
-// message with the simulator's; everything else it sends only when the test says so, to the
-// newest connection.
+// The name of a named pipe the server is to serve, e.g. L"\\\\.\\pipe\\quilmora-test".
+struct PipeName {
+    std::wstring name;
+};
+
+// A SimConnect server standing in for the simulator, on a loopback address (port 0: the system
+// picks one) or on Windows a named pipe. A thread accepts clients, records every message they
+// send and answers an open message with the simulator's; everything else it sends only when the
+// test says so, to the newest connection, in the order the test said it.
 class FakeSimConnectServer {
 public:
     // `protocol` goes in the header of every message the server sends; `address` is
     // "127.0.0.1" or "::1".
     explicit FakeSimConnectServer(std::uint32_t protocol = 5, const char* address = "127.0.0.1");
+    // Windows only.
+    explicit FakeSimConnectServer(const PipeName& pipe, std::uint32_t protocol = 5);
     ~FakeSimConnectServer();
     FakeSimConnectServer(const FakeSimConnectServer&) = delete;
     FakeSimConnectServer& operator=(const FakeSimConnectServer&) = delete;
 
-    std::uint16_t port() const { return port_; }
+    std::uint16_t port() const { return port_; }  // 0 on a pipe
 
     std::vector<ClientMessage> messages() const;
     std::vector<ClientMessage> messages_of(int connection) const;
     int connections() const;            // accepted so far
-    bool closed(int connection) const;  // by the client, as far as the server has read
+    bool closed(int connection) const;  // by either side, as far as the server has read
 
     // The data message for a request of once a second, when the newest connection has made
     // one: one call is one simulated second. False when there is no such request.
@@ -52,9 +67,8 @@ public:
     void send_raw(const std::vector<std::byte>& bytes);
     // Closes the newest connection, as a simulator that exits without a quit message.
     void hang_up();
-    // `count` data messages from a thread of their own, as fast as the socket takes them; the
-    // i-th carries i as its altitude (the ninth value). Ends when all are sent or the client
-    // has gone.
+    // `count` data messages, as fast as the connection takes them; the i-th carries i as its
+    // altitude (the ninth value). Ends when all are sent or the client has gone.
     void start_flood(int count);
 
     // A message as the simulator writes it: `id`, `size` bytes in all, zero after the header.
@@ -62,33 +76,42 @@ public:
     std::vector<std::byte> data_message(const std::array<double, 17>& values) const;
 
 private:
+    struct Io;  // Asio's context, the listener and the thread that runs them
     struct Peer {
-        int fd = -1;
+        std::unique_ptr<Channel> channel;
         int number = 0;
         bool closed = false;
         bool requested = false;  // a request for once a second
         std::uint32_t request_id = 0;
         std::uint32_t define_id = 0;
+        std::vector<std::byte> chunk;    // what the last read brought
         std::vector<std::byte> pending;  // an unfinished client message
+        std::deque<std::vector<std::byte>> outgoing;
+        bool writing = false;
+        int flood_next = 0;
+        int flood_end = 0;
     };
 
-    void serve();
-    void accept_peer();
-    void read_peer(Peer& peer);
+    struct NotServing {};
+    FakeSimConnectServer(NotServing, std::uint32_t protocol);
+    // Starts the thread with the listener `listen` makes on the server's context.
+    void serve(const std::function<std::unique_ptr<Listener>(boost::asio::io_context&)>& listen);
+    void accept(std::unique_ptr<Channel> channel);
+    void read(Peer& peer);
+    void take(Peer& peer, std::size_t length);
     void handle(Peer& peer, ClientMessage received);
-    void send_to(int fd, const std::vector<std::byte>& bytes);
-    int newest_fd() const;
+    void queue(Peer& peer, std::vector<std::byte> bytes);
+    void write_next(Peer& peer);
+    void mark_closed(Peer& peer);
+    // Runs `action` on the server's thread for the newest connection, if there is one.
+    void to_newest(std::function<void(Peer&)> action);
 
     std::uint32_t protocol_;
-    int listen_fd_ = -1;
-    int wake_[2] = {-1, -1};
     std::uint16_t port_ = 0;
-    mutable std::mutex mutex_;
-    std::deque<Peer> peers_;  // references stay valid as peers are added
+    mutable std::mutex mutex_;  // guards what the test reads: peers_' flags, messages_
+    std::deque<Peer> peers_;    // references stay valid as peers are added
     std::vector<ClientMessage> messages_;
-    std::mutex send_mutex_;  // one message at a time on the wire
-    std::thread thread_;
-    std::thread flood_;
+    std::unique_ptr<Io> io_;
 };
 
 }  // namespace quilmora::testing

@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
+#include <boost/asio/ip/tcp.hpp>
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
+#include <string>
 
-#include "fake_simconnect_server.h"
-#include "sim/msfs/msfs_data.h"
-#include "sim/msfs/msfs_provider.h"
-#include "sim/msfs/wire_client.h"
+#include "sim/net/tcp_stream.h"
 #include "support/fake_clock.h"
+#include "wire_rig.h"
 
 namespace quilmora {
 namespace {
@@ -23,90 +17,19 @@ using namespace std::chrono_literals;
 namespace sc = simconnect;
 using testing::FakeSimConnectServer;
 
-// Gear handle down, flaps 15°, 2500 ft, everything else 0.0.
-constexpr std::array<double, 17> kReference{1.0, 15.0, 0, 0, 0, 0, 0, 0, 2500.0};
+using testing::is_connected;
+using testing::kReference;
+using testing::poll_until;
+using testing::Rig;
 
-// What the client's streams did, counted where the provider cannot see.
-struct StreamLog {
-    int opens = 0;
-    int receives = 0;
-    std::size_t received = 0;
-    std::size_t largest_receive = 0;  // the room a single receive was given
-};
-
-class LoggingStream final : public TcpStream {
-public:
-    LoggingStream(std::unique_ptr<TcpStream> stream, StreamLog& log)
-        : stream_(std::move(stream)), log_(log) {}
-    State state() override { return stream_->state(); }
-    std::optional<std::size_t> send(std::span<const std::byte> bytes) override {
-        return stream_->send(bytes);
-    }
-    std::optional<std::size_t> receive(std::span<std::byte> buffer) override {
-        ++log_.receives;
-        log_.largest_receive = std::max(log_.largest_receive, buffer.size());
-        const auto read = stream_->receive(buffer);
-        log_.received += read.value_or(0);
-        return read;
-    }
-
-private:
-    std::unique_ptr<TcpStream> stream_;
-    StreamLog& log_;
-};
-
-TcpStreamOpener logging_opener(StreamLog& log) {
-    return [&log](const std::string& host, std::uint16_t port) -> std::unique_ptr<TcpStream> {
-        ++log.opens;
-        std::unique_ptr<TcpStream> stream = open_tcp_stream(host, port);
-        if (stream == nullptr) return nullptr;
-        return std::make_unique<LoggingStream>(std::move(stream), log);
-    };
-}
-
-// Polls until `done` holds for a reading. The deadline is real because bytes travel between
-// polls; the fake clock stands still meanwhile, so it never decides a test.
-bool poll_until(MsfsProvider& provider, const std::function<bool(const SimReading&)>& done,
-                std::chrono::seconds limit = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done(provider.poll())) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
-bool is_connected(const SimReading& reading) {
-    return reading.connected;
-}
-
-// The provider on a wire client, talking to a fake simulator over a real socket.
-struct Rig {
-    explicit Rig(const Clock& clock, std::uint32_t protocol = sc::kProtocolMsfs2020,
-                 const char* address = "127.0.0.1")
-        : server(protocol, address),
-          wire(address, server.port(), logging_opener(streams)),
-          provider(clock, wire) {}
-
-    // Waits for the open, the seventeen definitions and the request on `connection`.
-    bool registered(int connection) {
-        return poll_until(provider, [&](const SimReading&) {
-            return server.messages_of(connection).size() == 1 + kMsfsVariables.size() + 1;
-        });
-    }
-
-    // Connects, registers on the first connection and takes the reference data.
-    void start_receiving() {
-        provider.connect();
-        ASSERT_TRUE(registered(1));
-        ASSERT_TRUE(server.send_data(kReference));
-        ASSERT_TRUE(poll_until(provider, is_connected));
-    }
-
-    FakeSimConnectServer server;
-    StreamLog streams;
-    sc::WireClient wire;
-    MsfsProvider provider;
+// The provider over TCP to a fake simulator on a loopback address.
+struct TcpRig : Rig {
+    explicit TcpRig(const Clock& clock, std::uint32_t protocol = sc::kProtocolMsfs2020,
+                    const char* address = "127.0.0.1")
+        : Rig(clock, std::make_unique<FakeSimConnectServer>(protocol, address),
+              [host = std::string(address)](const FakeSimConnectServer& server) {
+                  return [host, port = server.port()] { return open_tcp_stream(host, port); };
+              }) {}
 };
 
 TEST(MsfsWire, RegistersOverTheSocketAndTurnsDataIntoState) {
@@ -121,7 +44,7 @@ TEST(MsfsWire, RegistersOverTheSocketAndTurnsDataIntoState) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::FakeClock clock;
-        Rig rig(clock, c.server_protocol, c.address);
+        TcpRig rig(clock, c.server_protocol, c.address);
         rig.provider.connect();
         ASSERT_TRUE(rig.registered(1));
 
@@ -167,7 +90,7 @@ TEST(MsfsWire, RegistersOverTheSocketAndTurnsDataIntoState) {
 
 TEST(MsfsWire, SilenceOver3SecondsIsNotConnectedButKeepsTheConnection) {
     testing::FakeClock clock;
-    Rig rig(clock);
+    TcpRig rig(clock);
     rig.start_receiving();
 
     clock.advance(3s);
@@ -219,7 +142,7 @@ TEST(MsfsWire, QuitHostileBytesAndHangUpsEndTheConnectionAndANewOneFollows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::FakeClock clock;
-        Rig rig(clock);
+        TcpRig rig(clock);
         rig.start_receiving();
 
         clock.advance(500ms);
@@ -250,7 +173,7 @@ TEST(MsfsWire, APartMessageWaitsForTheRestWithoutEndingTheConnection) {
     for (const std::size_t cut : {std::size_t{5}, std::size_t{88}}) {
         SCOPED_TRACE(cut);
         testing::FakeClock clock;
-        Rig rig(clock);
+        TcpRig rig(clock);
         rig.start_receiving();
 
         const std::vector<std::byte> whole = rig.server.data_message(higher);
@@ -278,7 +201,7 @@ TEST(MsfsWire, APartMessageWaitsForTheRestWithoutEndingTheConnection) {
 TEST(MsfsWire, AFloodIsReadInBoundedPollsUntilItsLastMessage) {
     constexpr int kFlood = 100'000;
     testing::FakeClock clock;
-    Rig rig(clock);
+    TcpRig rig(clock);
     rig.start_receiving();
     rig.server.start_flood(kFlood);
 
@@ -305,15 +228,13 @@ TEST(MsfsWire, AFloodIsReadInBoundedPollsUntilItsLastMessage) {
 
 // A port nobody listens on: the one bound here, never put to listening.
 TEST(WireClient, AConnectNobodyAnswersEndsInAFailure) {
-    const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    namespace asio = boost::asio;
+    asio::io_context io;
+    asio::ip::tcp::acceptor holder(io);
+    holder.open(asio::ip::tcp::v4());
+    holder.bind({asio::ip::address_v4::loopback(), 0});
 
-    sc::WireClient wire("127.0.0.1", ntohs(address.sin_port));
+    sc::WireClient wire("127.0.0.1", holder.local_endpoint().port());
     sc::Handle handle = nullptr;
     sc::HResult result = wire.open(&handle, "Quilmora", nullptr, 0, nullptr, 0);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -323,7 +244,6 @@ TEST(WireClient, AConnectNobodyAnswersEndsInAFailure) {
         const sc::HResult next = wire.get_next_dispatch(handle, &message, &length);
         if (next != sc::kFail) result = next;
     }
-    ::close(holder);
     // Refused at once, or once the connect has finished.
     EXPECT_TRUE(result == sc::kFail || result == sc::kLinkLost) << std::hex << result;
     if (result == sc::kFail) {
