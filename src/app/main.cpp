@@ -9,6 +9,7 @@
 
 #include "app/build_config.h"
 #include "app/headless_mode.h"
+#include "app/parent_console.h"
 #include "app/start_options.h"
 #include "app/window_mode.h"
 
@@ -38,6 +39,9 @@ constexpr std::string_view kUsage =
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     auto read = quilmora::read_start_options(args);
+    const auto* chosen = std::get_if<quilmora::StartOptions>(&read);
+    // Only the window needs no console: its messages go to the log.
+    if (chosen == nullptr || chosen->help || chosen->headless) quilmora::use_parent_console();
     if (const auto* problem = std::get_if<std::string>(&read)) {
         std::cerr << "quilmora: " << *problem << "\n" << kUsage;
         return 2;
