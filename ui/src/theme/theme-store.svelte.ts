@@ -7,6 +7,10 @@ import { defaultTheme, themeNames, type ThemeName } from "./tokens";
 
 export const themeKey = "fdc:theme";
 
+/** The root's class while the colours fade into a new theme (base.css), a little longer. */
+export const themeFadingClass = "theme-fading";
+const fadeMs = 300;
+
 function isThemeName(value: unknown): value is ThemeName {
   return themeNames.includes(value as ThemeName);
 }
@@ -24,6 +28,7 @@ export class ThemeStore {
   #theme: ThemeName = $state(defaultTheme);
   #storage: DocumentStorage;
   #doc: Document | undefined;
+  #fadeTimer: ReturnType<typeof setTimeout> | undefined;
 
   constructor(storage: DocumentStorage, doc: Document | undefined = globalThis.document) {
     this.#storage = storage;
@@ -44,8 +49,19 @@ export class ThemeStore {
     if (!isThemeName(name)) return;
     const changed = name !== this.#theme;
     this.#theme = name;
+    if (changed) this.#fade();
     this.apply();
     if (changed) this.#storage.saveStored(themeKey, { theme: name });
+  }
+
+  // Every element fades its colours only while the theme changes: a fade left on every element
+  // would also animate each tick and hover, a repaint of the window per frame.
+  #fade(): void {
+    const root = this.#doc?.documentElement;
+    if (!root) return;
+    root.classList.add(themeFadingClass);
+    clearTimeout(this.#fadeTimer);
+    this.#fadeTimer = setTimeout(() => root.classList.remove(themeFadingClass), fadeMs);
   }
 
   cycle(): void {
