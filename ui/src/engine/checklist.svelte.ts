@@ -425,6 +425,15 @@ export class ChecklistStore {
   }
 
   /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
+  ticksAgree(before: AircraftState, after: AircraftState): boolean {
+    for (const rules of this.#rulesByKey.values()) {
+      for (const rule of rules) {
+        if (autoResult(rule, before) !== autoResult(rule, after)) return false;
+      }
+    }
+    return true;
+  }
+
   reconcileOverrides(state: AircraftState): void {
     // Runs on every state the simulator sends: overrides are few and items may be tens of
     // thousands, so each override looks its items up instead of every item looking for one.

@@ -37,7 +37,7 @@ export {
   type IdentityFields,
   type ItemFields,
 } from "./checklist.svelte";
-export { SimStore, type OverrideReconciler } from "./sim.svelte";
+export { SimStore, type StateFollower } from "./sim.svelte";
 export { profileLimits, type ExceededLimit, type ProfileLimit } from "./limits";
 export {
   asRecord,

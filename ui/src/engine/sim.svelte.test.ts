@@ -1,3 +1,4 @@
+import { flushSync } from "svelte";
 import { beforeEach, describe, expect, it } from "vitest";
 import { MemoryTexts } from "../bridge/memory-texts";
 import { documentStorage } from "../bridge/storage";
@@ -49,6 +50,40 @@ describe("SimStore", () => {
     expect(sim.aircraft).toEqual({ "flaps.position": 5 });
     sim.setStatus({ source: "msfs", connected: false });
     expect([sim.aircraft, sim.status]).toEqual([{}, { source: "msfs", connected: false }]);
+  });
+});
+
+describe("SimStore's readers", () => {
+  it("run again only when a rule's result moves, and always read the latest state", () => {
+    const seen: AircraftState[] = [];
+    const stop = $effect.root(() => {
+      $effect(() => {
+        seen.push(sim.aircraft);
+      });
+    });
+    flushSync();
+    const climb = (feet: number, flaps: number) => ({
+      "altitude.msl": feet,
+      "speed.ias": 80 + feet / 1000,
+      "flaps.position": flaps,
+    });
+    const steps: [AircraftState, boolean][] = [
+      [climb(1000, 5), true], // the flaps item ticks
+      [climb(1010, 5), false],
+      [climb(1020, 7), false], // still between 0 and 10, and below every other threshold
+      [climb(1030, 20), true], // leaves the range
+      [climb(1040, 20), false],
+    ];
+    for (const [state, told] of steps) {
+      const before = seen.length;
+      send(state);
+      flushSync();
+      expect([seen.length - before, sim.aircraft]).toEqual([told ? 1 : 0, state]);
+    }
+    sim.setStatus({ source: "xplane", connected: false });
+    flushSync();
+    expect(seen.at(-1)).toEqual({});
+    stop();
   });
 });
 

@@ -3,21 +3,33 @@
 
 import { isRecord, type AircraftState, type SimStatus } from "./profile";
 
-export interface OverrideReconciler {
+/** What the state's arrival means to the checklist: its overrides, and whether any tick moves. */
+export interface StateFollower {
   reconcileOverrides(state: AircraftState): void;
+  /** Whether every rule of every listed item gives the same result in both states. */
+  ticksAgree(before: AircraftState, after: AircraftState): boolean;
 }
 
 export class SimStore {
-  #reconciler: OverrideReconciler;
-  #aircraft = $state.raw<AircraftState>({});
+  #follower: StateFollower;
+  /** The latest state, read by whoever asks. */
+  #latest: AircraftState = {};
+  /** The state the views were last told of; replaced only when a tick would move. */
+  #told = $state.raw<AircraftState>({});
   #status = $state.raw<SimStatus>({ source: "none", connected: false });
 
-  constructor(reconciler: OverrideReconciler) {
-    this.#reconciler = reconciler;
+  constructor(follower: StateFollower) {
+    this.#follower = follower;
   }
 
+  /**
+   * The latest state. A reader in a reactive context is run again only when a rule's result
+   * changes: in flight most states move the altitude and the airspeed and no tick at all, and
+   * rows and progress rebuilt for each would cost the page for nothing visible.
+   */
   get aircraft(): AircraftState {
-    return this.#aircraft;
+    void this.#told;
+    return this.#latest;
   }
 
   get status(): SimStatus {
@@ -26,13 +38,14 @@ export class SimStore {
 
   /** Replaces the state as a whole (no merging), then lets the overrides follow it. */
   updateAircraftState(state: AircraftState): void {
-    this.#aircraft = isRecord(state) ? state : {};
-    this.#reconciler.reconcileOverrides(this.#aircraft);
+    this.#latest = isRecord(state) ? state : {};
+    this.#follower.reconcileOverrides(this.#latest);
+    if (!this.#follower.ticksAgree(this.#told, this.#latest)) this.#told = this.#latest;
   }
 
   /** Without a connection there is no state: auto ticks drop, overrides keep their values. */
   setStatus(status: SimStatus): void {
     this.#status = status;
-    if (!status.connected) this.#aircraft = {};
+    if (!status.connected) this.#latest = this.#told = {};
   }
 }
