@@ -28,3 +28,24 @@ it("runs one timer for all its readers, while any reads it", () => {
   flushSync();
   expect(vi.getTimerCount()).toBe(0);
 });
+
+it("moves the pulse on the half second and the clock on the whole, never in the same tick", () => {
+  const changes: string[] = [];
+  const stop = $effect.root(() => {
+    $effect(() => {
+      changes.push(`clock ${secondBeat.count}`);
+    });
+    $effect(() => {
+      changes.push(`pulse ${secondBeat.pulse}`);
+    });
+  });
+  flushSync();
+  changes.length = 0;
+  for (let half = 0; half < 4; half++) {
+    vi.advanceTimersByTime(500);
+    flushSync();
+    changes.push("|");
+  }
+  expect(changes.join(" ")).toMatch(/^pulse \d+ \| clock \d+ \| pulse \d+ \| clock \d+ \|$/);
+  stop();
+});

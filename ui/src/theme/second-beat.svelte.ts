@@ -1,32 +1,47 @@
 import { createSubscriber } from "svelte/reactivity";
 
 /**
- * The one timer behind everything that changes each second (the UTC clock, the copilot cursor's
- * pulse), so that their changes share a frame: under software rendering a frame costs the engine
- * far more than the change it shows. The timer runs only while something reads the beat.
+ * The one timer behind everything that changes each second: the UTC clock on the whole second,
+ * the copilot cursor's pulse on the half. Under software rendering the engine repaints the box
+ * around everything that changed in a frame, so a clock at the bottom and a cursor in the middle
+ * changing together repaint half the window; apart, each repaints only itself. The timer runs
+ * only while something reads the beat.
  */
 class SecondBeat {
-  #count = 0;
-  #at: Date | undefined;
-  #subscribe = createSubscriber((update) => {
-    const timer = setInterval(() => {
-      this.#count++;
-      this.#at = new Date();
-      update();
-    }, 1000);
+  #halves = 0;
+  #count = $state(0);
+  #pulse = $state(0);
+  #at = $state.raw<Date | undefined>(undefined);
+  #subscribe = createSubscriber(() => {
+    const timer = setInterval(() => this.#half(), 500);
     return () => clearInterval(timer);
   });
 
-  /** Beats since the first reader. */
+  #half(): void {
+    if (++this.#halves % 2 === 1) {
+      this.#pulse++;
+      return;
+    }
+    this.#count++;
+    this.#at = new Date();
+  }
+
+  /** Whole seconds since the first reader. */
   get count(): number {
     this.#subscribe();
     return this.#count;
   }
 
-  /** When the last beat came; none before the first. */
+  /** When the last whole second came; none before the first. */
   get at(): Date | undefined {
     this.#subscribe();
     return this.#at;
+  }
+
+  /** Half seconds past a whole one since the first reader: the pulse's beat. */
+  get pulse(): number {
+    this.#subscribe();
+    return this.#pulse;
   }
 }
 
