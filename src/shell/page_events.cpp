@@ -16,11 +16,17 @@ PageEvents::~PageEvents() {
 }
 
 void PageEvents::publish(std::string_view event, const nlohmann::ordered_json& payload) {
-    dispatcher_->post([this, script = emit_event_script(event, payload)] {
+    dispatcher_->post([this, event = std::string(event), payload = event_payload_text(payload)] {
         auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&view_));
         if (!view) return;
-        webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
+        GVariantDict arguments;
+        g_variant_dict_init(&arguments, nullptr);
+        g_variant_dict_insert(&arguments, "event", "s", event.c_str());
+        g_variant_dict_insert(&arguments, "payload", "s", payload.c_str());
+        const auto body = emit_event_function();
+        webkit_web_view_call_async_javascript_function(
+            view, body.data(), static_cast<gssize>(body.size()), g_variant_dict_end(&arguments),
+            nullptr, nullptr, nullptr, nullptr, nullptr);
         g_object_unref(view);
     });
 }

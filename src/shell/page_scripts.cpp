@@ -49,8 +49,12 @@ std::string stored_documents_script(const LoadedDocuments& documents) {
            ";\nwindow.__quilmoraSetAside = " + dump(set_aside) + ";";
 }
 
-std::string emit_event_script(std::string_view event, const nlohmann::ordered_json& payload) {
-    return "window.__quilmora?.emit(" + dump(std::string(event)) + ", " + dump(payload) + ");";
+std::string_view emit_event_function() {
+    return "window.__quilmora?.emit(event, JSON.parse(payload));";
+}
+
+std::string event_payload_text(const nlohmann::ordered_json& payload) {
+    return dump(payload);
 }
 
 }  // namespace quilmora

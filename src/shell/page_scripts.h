@@ -17,7 +17,10 @@ std::string_view link_interception_script();
 // Runs at document start so that the page reads its stored documents synchronously.
 std::string stored_documents_script(const LoadedDocuments& documents);
 
-// Delivers one event to the page's listeners; a page without listeners drops it.
-std::string emit_event_script(std::string_view event, const nlohmann::ordered_json& payload);
+// The body of the function that delivers one event to the page's listeners, called with the
+// arguments `event` (its name) and `payload` (event_payload_text); a page without listeners
+// drops it. One text for every event, so the engine compiles it once.
+std::string_view emit_event_function();
+std::string event_payload_text(const nlohmann::ordered_json& payload);
 
 }  // namespace quilmora
