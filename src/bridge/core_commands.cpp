@@ -51,6 +51,17 @@ void add_core_commands(CommandTable& table, std::shared_ptr<SimControl> control,
         control->select(source_from_name(*source));
         return CommandReply::success();
     });
+    table.add("watch_state", [control](const nlohmann::json& args) {
+        auto watch = args.is_object() && args.contains("variables")
+                         ? StateWatch::from_json(args["variables"])
+                         : std::nullopt;
+        if (!watch) {
+            return CommandReply::failure(
+                "watch_state: \"variables\" must map each variable to a list of finite numbers");
+        }
+        control->set_watch(std::move(*watch));
+        return CommandReply::success();
+    });
     table.add("updates_enabled", [updates_enabled](const nlohmann::json&) {
         return CommandReply::success(updates_enabled);
     });

@@ -28,6 +28,17 @@ void SimControl::clear_address(SimSource source) {
     addresses_.erase(source);
 }
 
+std::shared_ptr<const StateWatch> SimControl::watch() const {
+    std::lock_guard lock(mutex_);
+    return watch_;
+}
+
+void SimControl::set_watch(StateWatch watch) {
+    auto shared = std::make_shared<const StateWatch>(std::move(watch));
+    std::lock_guard lock(mutex_);
+    watch_ = std::move(shared);
+}
+
 SimSource source_from_name(std::string_view name) {
     if (name == "msfs") return SimSource::msfs;
     if (name == "xplane") return SimSource::xplane;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 
 #include "sim/sim_address.h"
 #include "sim/sim_status.h"
+#include "sim/state_watch.h"
 
 namespace quilmora {
 
@@ -23,10 +25,15 @@ public:
     void set_address(SimSource source, SimAddress address);
     void clear_address(SimSource source);
 
+    // What the interface watches of the state; none until it says (every change then counts).
+    std::shared_ptr<const StateWatch> watch() const;
+    void set_watch(StateWatch watch);
+
 private:
     mutable std::mutex mutex_;
     SimSource selected_ = SimSource::mock;
     std::map<SimSource, SimAddress> addresses_;
+    std::shared_ptr<const StateWatch> watch_;
 };
 
 // Exact, case-sensitive; anything unknown (including "none") means the mock source.

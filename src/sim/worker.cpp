@@ -1,12 +1,15 @@
 #include "sim/worker.h"
 
 #include <thread>
+#include <utility>
 
 #include "sim/provider_factory.h"
 
 namespace quilmora {
 
 constexpr std::chrono::nanoseconds kPassPause{100'000'000};
+// How long a change that moves no tick may wait for a newer one: ten passes, a second.
+constexpr int kHeldPasses = 10;
 
 SimWorker::SimWorker(std::shared_ptr<SimControl> control, EventSink& sink, ProviderFactory make,
                      Sleeper& sleeper)
@@ -21,15 +24,39 @@ void SimWorker::pass() {
     if (active_) {
         SimReading reading = active_->poll();
         if (reading.connected != last_connected_) {
+            // A held state came before the change of connection.
+            if (held_) publish_state(*std::exchange(held_, std::nullopt));
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
         }
         if (reading.state && (!last_state_ || !publishes_the_same(*last_state_, *reading.state))) {
-            publish(kAircraftStateEvent, to_json(*reading.state));
+            offer_state(to_json(*reading.state));
             last_state_ = std::move(reading.state);
+        } else if (held_ && ++passes_held_ >= kHeldPasses) {
+            publish_state(*std::exchange(held_, std::nullopt));
         }
     }
     sleeper_.sleep(kPassPause);
+}
+
+// In flight most states move only the altitude and the airspeed past no number a rule compares
+// them with; each still costs the pages a delivery. Such a state waits up to a second for a
+// newer one; any state that may move a tick goes at once, and the newest always goes.
+void SimWorker::offer_state(nlohmann::ordered_json state) {
+    const auto watch = control_->watch();
+    if (sent_state_ && watch && !watch->noticeable(*sent_state_, state)) {
+        if (!held_) passes_held_ = 0;
+        held_ = std::move(state);
+        if (++passes_held_ < kHeldPasses) return;
+        state = *std::exchange(held_, std::nullopt);
+    }
+    held_.reset();
+    publish_state(std::move(state));
+}
+
+void SimWorker::publish_state(nlohmann::ordered_json state) {
+    publish(kAircraftStateEvent, state);
+    sent_state_ = std::move(state);
 }
 
 void SimWorker::run() {
@@ -48,6 +75,8 @@ void SimWorker::switch_to(SimSource source, std::optional<SimAddress> address) {
     active_ = std::move(next);
     last_connected_ = false;
     last_state_.reset();
+    sent_state_.reset();
+    held_.reset();
 }
 
 void SimWorker::publish(std::string_view event, const nlohmann::ordered_json& payload) {

@@ -23,13 +23,16 @@ public:
               Sleeper& sleeper);
 
     // One pass: pick up the selection and its address, poll, publish changes, then sleep
-    // 100 ms. A new address for the running source connects again at once.
+    // 100 ms. A new address for the running source connects again at once. A change that the
+    // interface's watch says moves no tick may be held back for up to a second.
     void pass();
     [[noreturn]] void run();
 
 private:
     void switch_to(SimSource source, std::optional<SimAddress> address);
     void publish(std::string_view event, const nlohmann::ordered_json& payload);
+    void offer_state(nlohmann::ordered_json state);
+    void publish_state(nlohmann::ordered_json state);
 
     std::shared_ptr<SimControl> control_;
     EventSink& sink_;
@@ -41,6 +44,9 @@ private:
     std::unique_ptr<SimProvider> active_;
     bool last_connected_ = false;
     std::optional<AircraftState> last_state_;
+    std::optional<nlohmann::ordered_json> sent_state_;  // the last state published
+    std::optional<nlohmann::ordered_json> held_;        // a newer one that moves no tick
+    int passes_held_ = 0;
 };
 
 // Starts the real worker (monotonic clock, 100 ms sleep) as a detached thread that lives as

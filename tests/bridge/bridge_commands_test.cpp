@@ -79,6 +79,10 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
         const char* effect;  // what reaches the desktop; empty for core commands
     } cases[] = {
         {"set_sim_source", {{"source", "xplane"}}, nullptr, ""},
+        {"watch_state",
+         {{"variables", {{"altitude.msl", {1000, 2500.5}}, {"gear.down", json::array()}}}},
+         nullptr,
+         ""},
         {"updates_enabled", json::object(), true, ""},
         {"set_always_on_top", {{"value", false}}, nullptr, "always_on_top 0"},
         {"app_version", json::object(), "0.2.2", ""},
@@ -127,6 +131,10 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
     } cases[] = {
         {"source missing", "set_sim_source", json::object()},
         {"source a number", "set_sim_source", {{"source", 3}}},
+        {"variables missing", "watch_state", json::object()},
+        {"variables a list", "watch_state", {{"variables", json::array()}}},
+        {"thresholds a number", "watch_state", {{"variables", {{"speed.ias", 80}}}}},
+        {"threshold a string", "watch_state", {{"variables", {{"speed.ias", {"80"}}}}}},
         {"value missing", "set_always_on_top", json::object()},
         {"value a string", "set_always_on_top", {{"value", "true"}}},
         {"value a number", "set_always_on_top", {{"value", 1}}},

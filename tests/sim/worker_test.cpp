@@ -239,5 +239,51 @@ TEST_F(WorkerTest, FailedPublishCountsAsPublished) {
     EXPECT_TRUE(sink.events.empty());
 }
 
+AircraftState climbing(double feet, bool gear_down) {
+    AircraftState state;
+    state.altitude_msl = feet;
+    state.gear_down = gear_down;
+    return state;
+}
+
+// In flight nearly every pass moves the altitude and nothing a rule compares it with: the pages
+// get the newest such state once a second, and anything that may move a tick at once.
+TEST_F(WorkerTest, HoldsChangesThatMoveNoTickForASecondAndSendsTheNewest) {
+    control->set_watch(StateWatch({{"altitude.msl", {3000.0}}, {"gear.down", {}}}));
+    auto& script = scripts[SimSource::xplane];
+    for (int pass = 0; pass < 14; ++pass) script.push_back({climbing(1000 + pass, true), true});
+    script.push_back({climbing(1014, false), true});  // the gear comes up
+    script.push_back({climbing(3001, false), true});  // through the watched altitude
+    script.push_back({climbing(3002, false), true});
+    script.push_back({std::nullopt, false});  // lost: the held state goes first
+    control->select(SimSource::xplane);
+    passes(static_cast<int>(script.size()) + 1);
+    std::vector<std::string> states;
+    for (const auto& line : sink.lines()) {
+        states.push_back(line.substr(0, line.find(',')));
+    }
+    EXPECT_THAT(
+        states,
+        ElementsAre(R"(sim-status {"source":"xplane")", R"(sim-status {"source":"xplane")",
+                    R"(aircraft-state {"gear.down":true)",  // 1000: the first
+                    R"(aircraft-state {"gear.down":true)",  // 1010: a second on
+                    R"(aircraft-state {"gear.down":false)", R"(aircraft-state {"gear.down":false)",
+                    R"(aircraft-state {"gear.down":false)",  // 3002, held
+                    R"(sim-status {"source":"xplane")"));
+    EXPECT_NE(sink.lines()[3].find("\"altitude.msl\":1010.0"), std::string::npos)
+        << sink.lines()[3];
+    EXPECT_NE(sink.lines()[6].find("\"altitude.msl\":3002.0"), std::string::npos)
+        << sink.lines()[6];
+}
+
+TEST_F(WorkerTest, WithoutAWatchEveryChangeGoesAtOnce) {
+    for (int pass = 0; pass < 5; ++pass) {
+        scripts[SimSource::xplane].push_back({climbing(1000 + pass, true), true});
+    }
+    control->select(SimSource::xplane);
+    passes(5);
+    EXPECT_EQ(sink.lines().size(), 2u + 5u);
+}
+
 }  // namespace
 }  // namespace quilmora
