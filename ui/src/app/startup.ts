@@ -85,6 +85,11 @@ export class CoreLink {
     this.sendSimSource(choice.simSource);
   }
 
+  /** What the checklist's rules read, so the core may hold back changes that move no tick. */
+  sendStateWatch(variables: Record<string, number[]>): void {
+    this.#ignoreFailure(this.#bridge.invoke("watch_state", { variables }));
+  }
+
   /** The status shown always comes from "sim-status", never from this command's answer. */
   sendSimSource(source: string): void {
     this.#ignoreFailure(this.#bridge.invoke("set_sim_source", { source }));

@@ -567,3 +567,21 @@ describe("editing", () => {
     });
   });
 });
+
+describe("the state watch", () => {
+  it("lists each variable the rules read with the numbers they compare it with", () => {
+    const store = storeWith();
+    expect(store.stateWatch["flaps.position"]).toEqual([0, 8, 10, 15, 20, 22, 25]);
+    expect(store.stateWatch["gear.down"]).toEqual([0]); // truthy: a number would be compared with 0
+    expect(store.stateWatch["altitude.msl"]).toBeUndefined();
+
+    const mine = profile("mine", ["p1"], ["climb", "speed"]);
+    mine.phases[0].items[0].autoCheck = { variable: "altitude.msl", op: "gt", value: 3000 };
+    mine.phases[0].items[1].autoCheck = { variable: "speed.ias", op: "between", value: [60, 90] };
+    store.importAircraft(mine);
+    expect([store.stateWatch["altitude.msl"], store.stateWatch["speed.ias"]]).toEqual([
+      [3000],
+      [60, 90],
+    ]);
+  });
+});

@@ -75,6 +75,26 @@ function rulesByKey(aircraft: readonly AircraftProfile[]): Map<string, ItemRule[
   return index;
 }
 
+function stateWatchOf(index: Map<string, ItemRule[]>): Record<string, number[]> {
+  const watch = new Map<string, Set<number>>();
+  for (const rules of index.values()) {
+    for (const { autoCheck } of rules) {
+      if (!isRecord(autoCheck) || typeof autoCheck.variable !== "string") continue;
+      const numbers = watch.get(autoCheck.variable) ?? new Set<number>();
+      watch.set(autoCheck.variable, numbers);
+      // A number is truthy when it is not 0.
+      if (autoCheck.op === "truthy") numbers.add(0);
+      const values = Array.isArray(autoCheck.value) ? autoCheck.value : [autoCheck.value];
+      for (const value of values) {
+        if (typeof value === "number" && Number.isFinite(value)) numbers.add(value);
+      }
+    }
+  }
+  return Object.fromEntries(
+    [...watch].map(([name, numbers]) => [name, [...numbers].sort((a, b) => a - b)]),
+  );
+}
+
 /** Moves the element at `from` to just before the one that was at `to`; false when refused. */
 function moveBefore<T>(list: T[], from: number, to: number): boolean {
   const inRange = (index: number) => Number.isInteger(index) && index >= 0 && index < list.length;
@@ -191,6 +211,7 @@ export class ChecklistStore {
     const aircraft = this.#aircraft;
     return untrack(() => rulesByKey(aircraft));
   });
+  #stateWatch = $derived(stateWatchOf(this.#rulesByKey));
   #selectedAircraft = $derived(
     this.#aircraft.find((profile) => profile.id === this.#selectedAircraftId) ??
       this.#aircraft[0] ??
@@ -425,6 +446,14 @@ export class ChecklistStore {
   }
 
   /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
+  /**
+   * Each variable a listed item's rule reads, with the numbers it is compared with: a change
+   * that moves none across one of them moves no tick (see `ticksAgree`).
+   */
+  get stateWatch(): Record<string, number[]> {
+    return this.#stateWatch;
+  }
+
   ticksAgree(before: AircraftState, after: AircraftState): boolean {
     for (const rules of this.#rulesByKey.values()) {
       for (const rule of rules) {
