@@ -103,6 +103,12 @@ export class FakeCore implements Bridge {
       this.simAddresses[source] = address;
       return null;
     },
+    // The fake sends every state the page is given: nothing to hold back.
+    watch_state: (args) => {
+      if (typeof args.variables !== "object" || args.variables === null)
+        refuse('watch_state: "variables" must map each variable to a list of finite numbers');
+      return null;
+    },
     updates_enabled: () => this.updatesEnabled,
     set_always_on_top: (args) => {
       if (typeof args.value !== "boolean")

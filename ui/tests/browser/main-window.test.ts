@@ -23,10 +23,12 @@ const box = async (testId: string) => (await page.getByTestId(testId).boundingBo
 describe("start-up and the simulator source", () => {
   it("sends the stored source once, after both subscriptions, and again on each choice", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
-    await expect.poll(() => win.coreLog()).toHaveLength(5);
+    await expect.poll(() => win.coreLog()).toHaveLength(6);
     const log = await win.coreLog();
     expect(log).toContain('set_always_on_top {"value":false}');
-    expect(log.filter((entry) => !entry.startsWith("set_always_on_top"))).toEqual([
+    expect(log.filter((entry) => entry.startsWith("watch_state"))).toHaveLength(1);
+    const simCalls = /^(listen|set_sim)/;
+    expect(log.filter((entry) => simCalls.test(entry))).toEqual([
       "listen aircraft-state",
       "listen sim-status",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
@@ -34,8 +36,8 @@ describe("start-up and the simulator source", () => {
     ]);
 
     await page.getByLabel("Simulator source").selectOption("xplane");
-    await expect.poll(() => win.coreLog()).toHaveLength(6);
-    expect((await win.coreLog())[5]).toBe('set_sim_source {"source":"xplane"}');
+    await expect.poll(() => win.coreLog()).toHaveLength(7);
+    expect((await win.coreLog())[6]).toBe('set_sim_source {"source":"xplane"}');
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
   });
 
