@@ -5,7 +5,9 @@ Each round measures, one after the other under the same Xvfb set-up: the bare we
 1 Hz clock (bench/floor), the real window on the X-Plane source with a loopback fake X-Plane
 streaming a climb (bench/fake_climb.py: 10 replies a second, altitude and airspeed changing in
 every one, a switch flipping every 5 to 11 s), and the real window connected to a fake X-Plane
-whose values never change. For each: the process tree's CPU time over `--window` seconds after
+whose values never change. In these two a small window standing in for the simulator's holds
+the focus, as it does while the pilot flies; the last scenario is the still one with our window
+focused (the copilot cursor then pulses). For each: the process tree's CPU time over `--window` seconds after
 `--settle`, as a share of one core, and its PSS at the start of that window. Prints every round,
 then the medians and each scenario's distance from the floor.
 
@@ -22,11 +24,24 @@ import floor
 from fake_climb import FakeClimb
 
 
-def measure(argv, options, simulator=None, prepare=None):
+def focus_elsewhere(display, workspace):
+    """Opens a small window standing in for the simulator's and gives it the focus, as a pilot
+    flying has it; answers its process."""
+    stand_in = workspace.spawn(["xmessage", "-geometry", "200x80+1350+880", "simulator"],
+                               "stand-in")
+    found = common.harness.wait_for(
+        lambda: display.x11(["xdotool", "search", "--onlyvisible", "--class", "Xmessage"]).split(),
+        20, "the stand-in window")
+    display.x11(["xdotool", "windowactivate", found[0]])
+    return stand_in
+
+
+def measure(argv, options, simulator=None, prepare=None, focus_simulator=False):
     """Starts `argv` under Xvfb (after `prepare(workspace)`), with `simulator()` answering on
-    loopback, and answers (CPU % of one core, PSS MB, X server CPU %)."""
+    loopback and, with `focus_simulator`, a stand-in simulator window holding the focus; answers
+    (CPU % of one core, PSS MB, X server CPU %)."""
     workspace = common.harness.Workspace()
-    display = bus = app = peer = None
+    display = bus = app = peer = stand_in = None
     try:
         if prepare:
             prepare(workspace)
@@ -38,6 +53,9 @@ def measure(argv, options, simulator=None, prepare=None):
         x_server = [display.xvfb.pid, *(helper.pid for helper in display.helpers)]
         if peer:
             common.harness.wait_for(lambda: peer.subscribed, 30, "the core to subscribe")
+        if focus_simulator:
+            common.harness.wait_for(display.app_window, 30, "the window")
+            stand_in = focus_elsewhere(display, workspace)
         time.sleep(max(0.0, started + options.settle - time.monotonic()))
         pids = common.tree(app.pid)
         pss = common.pss_kib(pids) / 1024
@@ -57,6 +75,7 @@ def measure(argv, options, simulator=None, prepare=None):
             app.wait(timeout=10)
         if peer:
             peer.close()
+        common.stop(stand_in)
         common.stop(bus)
         if display:
             display.close()
@@ -74,7 +93,8 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--settle", type=float, default=30)
     parser.add_argument("--window", type=float, default=60)
-    parser.add_argument("--only", choices=["floor", "in flight", "connected, still"],
+    parser.add_argument("--only", choices=["floor", "in flight", "connected, still",
+                                           "connected, still, window focused"],
                         action="append", help="measure only these scenarios")
     options = parser.parse_args()
 
@@ -82,11 +102,14 @@ def main():
         program = floor.build(folder)
         scenarios = {
             "floor": lambda: measure([str(program), "clock"], options),
-            "in flight": lambda: measure([str(common.BINARY)], options,
-                                         simulator=FakeClimb, prepare=on_xplane),
+            "in flight": lambda: measure([str(common.BINARY)], options, simulator=FakeClimb,
+                                         prepare=on_xplane, focus_simulator=True),
             "connected, still": lambda: measure([str(common.BINARY)], options,
                                                 simulator=lambda: FakeClimb(climbing=False),
-                                                prepare=on_xplane),
+                                                prepare=on_xplane, focus_simulator=True),
+            "connected, still, window focused": lambda: measure(
+                [str(common.BINARY)], options, simulator=lambda: FakeClimb(climbing=False),
+                prepare=on_xplane),
         }
         chosen = {name: run for name, run in scenarios.items()
                   if not options.only or name in options.only}
