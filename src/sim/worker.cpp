@@ -25,16 +25,15 @@ void SimWorker::pass() {
         SimReading reading = active_->poll();
         if (reading.connected != last_connected_) {
             // A held state came before the change of connection.
-            if (held_) publish_state(*std::exchange(held_, std::nullopt));
+            if (held_) publish_held();
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
         }
         if (reading.state && (!last_state_ || !publishes_the_same(*last_state_, *reading.state))) {
             offer_state(to_json(*reading.state));
             last_state_ = std::move(reading.state);
-        } else if (held_ && ++passes_held_ >= kHeldPasses) {
-            publish_state(*std::exchange(held_, std::nullopt));
         }
+        if (held_ && ++passes_held_ >= kHeldPasses) publish_held();
     }
     sleeper_.sleep(kPassPause);
 }
@@ -47,11 +46,14 @@ void SimWorker::offer_state(nlohmann::ordered_json state) {
     if (sent_state_ && watch && !watch->noticeable(*sent_state_, state)) {
         if (!held_) passes_held_ = 0;
         held_ = std::move(state);
-        if (++passes_held_ < kHeldPasses) return;
-        state = *std::exchange(held_, std::nullopt);
+        return;
     }
     held_.reset();
     publish_state(std::move(state));
+}
+
+void SimWorker::publish_held() {
+    publish_state(*std::exchange(held_, std::nullopt));
 }
 
 void SimWorker::publish_state(nlohmann::ordered_json state) {

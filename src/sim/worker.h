@@ -33,6 +33,7 @@ private:
     void publish(std::string_view event, const nlohmann::ordered_json& payload);
     void offer_state(nlohmann::ordered_json state);
     void publish_state(nlohmann::ordered_json state);
+    void publish_held();
 
     std::shared_ptr<SimControl> control_;
     EventSink& sink_;

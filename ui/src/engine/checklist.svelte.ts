@@ -445,7 +445,6 @@ export class ChecklistStore {
     this.#save();
   }
 
-  /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
   /**
    * Each variable a listed item's rule reads, with the numbers it is compared with: a change
    * that moves none across one of them moves no tick (see `ticksAgree`).
@@ -463,6 +462,7 @@ export class ChecklistStore {
     return true;
   }
 
+  /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
   reconcileOverrides(state: AircraftState): void {
     // Runs on every state the simulator sends: overrides are few and items may be tens of
     // thousands, so each override looks its items up instead of every item looking for one.
