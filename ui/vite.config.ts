@@ -1,8 +1,27 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
+import { defaultTheme, themeNames, themeTokens } from "./src/theme/tokens";
+
+/**
+ * Each theme's background beside the page, so the window can cover itself in the saved theme's
+ * colour until the page's first frame is on screen.
+ */
+function themeBackgrounds(): Plugin {
+  const backgrounds = Object.fromEntries(themeNames.map((name) => [name, themeTokens[name].bg]));
+  return {
+    name: "theme-backgrounds",
+    generateBundle() {
+      this.emitFile({
+        type: "asset",
+        fileName: "theme-backgrounds.json",
+        source: JSON.stringify({ default: defaultTheme, backgrounds }),
+      });
+    },
+  };
+}
 
 export default defineConfig({
-  plugins: [svelte()],
+  plugins: [svelte(), themeBackgrounds()],
   base: "./",
   build: {
     outDir: "dist",

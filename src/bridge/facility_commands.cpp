@@ -19,6 +19,10 @@ void add_window_commands(CommandTable& table, HostFacilities& facilities, std::s
     table.add("app_version", [version = std::move(version)](const nlohmann::json&) {
         return CommandReply::success(version);
     });
+    table.add("main_view_shown", [&facilities](const nlohmann::json&) {
+        facilities.main_view_shown();
+        return CommandReply::success();
+    });
 }
 
 void add_log_command(CommandTable& table, HostFacilities& facilities) {

@@ -29,6 +29,8 @@ public:
     virtual std::variant<std::filesystem::path, std::string> set_aside_stored(
         const std::string& key, const std::string& text) = 0;
     virtual std::optional<std::string> restart() = 0;
+    // The page's first frame is on screen; a host that covers the window until then uncovers it.
+    virtual void main_view_shown() {}
 };
 
 // The facilities the page calls through the bridge, beside the core commands. Storage writes and

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "shell/first_frame_cover.h"
 #include "shell/webkit_platform.h"
 
 namespace quilmora {
@@ -17,7 +18,8 @@ void limit_size(GtkWindow* window, const WindowDefinition& definition) {
 
 }  // namespace
 
-GtkWidget* create_main_window(const WindowDefinition& definition, WebKitWebView* view) {
+GtkWidget* create_main_window(const WindowDefinition& definition, WebKitWebView* view,
+                              const std::optional<GdkRGBA>& cover) {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_window_set_role(window, definition.label);
@@ -29,6 +31,7 @@ GtkWidget* create_main_window(const WindowDefinition& definition, WebKitWebView*
     gtk_window_set_keep_above(window, definition.always_on_top);
     platform::make_window_transparent(widget);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    if (cover) cover_until_first_frame(widget, *cover);
     g_signal_connect(widget, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(widget);
     gtk_window_present(window);

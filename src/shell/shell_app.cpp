@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include "bridge/facility_commands.h"
+#include "desktop/first_frame_colour.h"
 #include "desktop/logger.h"
 #include "shell/asset_scheme.h"
 #include "shell/downloads.h"
@@ -50,6 +51,20 @@ GLogWriterOutput write_glib_entry(GLogLevelFlags flags, const GLogField* fields,
 // called until the process ends, so it keeps its own reference to the logger.
 void route_glib_messages(const std::shared_ptr<spdlog::logger>& logger) {
     g_log_set_writer_func(write_glib_entry, new std::shared_ptr<spdlog::logger>(logger), nullptr);
+}
+
+// The saved theme's background, which the window shows until the page's first frame.
+std::optional<GdkRGBA> first_frame_cover(const LoadedDocuments& documents,
+                                         std::span<const EmbeddedAsset> assets) {
+    const auto backgrounds = serve_asset(assets, "/theme-backgrounds.json");
+    if (!backgrounds) return std::nullopt;
+    const auto saved = documents.texts.find("fdc:theme");
+    const auto colour = first_frame_colour(
+        saved == documents.texts.end() ? std::nullopt : std::optional(saved->second),
+        backgrounds->body);
+    GdkRGBA rgba;
+    if (!colour || !gdk_rgba_parse(&rgba, colour->c_str())) return std::nullopt;
+    return rgba;
 }
 
 }  // namespace
@@ -123,7 +138,9 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     save_downloads_in_downloads_folder(web);
 
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-    page_ = std::make_unique<PageContent>(scripts, load_documents());
+    auto documents = load_documents();
+    const auto cover = first_frame_cover(documents, context.assets);
+    page_ = std::make_unique<PageContent>(scripts, std::move(documents));
     bridge_ = std::make_unique<PageBridge>(scripts, commands_, dispatcher_, queue_);
 
     WebKitWebView* view = platform::create_web_view(web, scripts, automation_);
@@ -132,7 +149,7 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     });
     g_signal_connect(view, "load-changed", G_CALLBACK(&ShellAppSignals::on_load_changed), this);
     set_application_icon(context.assets, context.icon_path);
-    GtkWidget* window = create_main_window(context.window, view);
+    GtkWidget* window = create_main_window(context.window, view, cover);
     if (automation_) {
         platform::serve_automation(web, view, window, identity_.product, identity_.version);
     }

@@ -4,6 +4,7 @@
 
 #include "desktop/logger.h"
 #include "desktop/process_restart.h"
+#include "shell/first_frame_cover.h"
 
 namespace quilmora {
 
@@ -14,6 +15,12 @@ WindowFacilities::WindowFacilities(FacilitySettings settings, StoredDocuments& d
 void WindowFacilities::attach(GtkWindow* window, PageContent* page) {
     window_ = window;
     page_ = page;
+}
+
+void WindowFacilities::main_view_shown() {
+    // The start-up's end, in the log: what a slow start is measured by.
+    if (settings_.logger) settings_.logger->info("main view shown");
+    if (window_) uncover_first_frame(GTK_WIDGET(window_));
 }
 
 void WindowFacilities::set_always_on_top(bool value) {

@@ -42,6 +42,7 @@ public:
     std::variant<std::filesystem::path, std::string> set_aside_stored(
         const std::string& key, const std::string& text) override;
     std::optional<std::string> restart() override;
+    void main_view_shown() override;
 
 private:
     void warn(const std::string& text);

@@ -49,6 +49,7 @@ public:
         calls.push_back("restart");
         return std::nullopt;
     }
+    void main_view_shown() override { calls.push_back("shown"); }
 };
 
 class RecordingEvents final : public EventSink {
@@ -86,6 +87,7 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
         {"updates_enabled", json::object(), true, ""},
         {"set_always_on_top", {{"value", false}}, nullptr, "always_on_top 0"},
         {"app_version", json::object(), "0.2.2", ""},
+        {"main_view_shown", json::object(), nullptr, "shown"},
         {"log",
          {{"level", "warn"}, {"message", "[update] x"}, {"location", "update.ts:3"}},
          nullptr,

@@ -40,5 +40,10 @@ export async function launch(target: HTMLElement): Promise<void> {
   });
   // Just after the first frame that holds the main view: how long the start-up took, as the
   // browser's own timeline records it.
-  requestAnimationFrame(() => setTimeout(() => performance.mark("main-view-shown")));
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      performance.mark("main-view-shown");
+      link.tellMainViewShown();
+    }),
+  );
 }

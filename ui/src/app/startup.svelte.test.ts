@@ -114,6 +114,7 @@ describe("CoreLink", () => {
     const choice = { simSource: "xplane", msfsAddress: "h:500", xplaneAddress: "" };
     await link.startSimBridge(recordingSink().sink, choice);
     link.setAlwaysOnTop(true);
+    link.tellMainViewShown();
     link.sendSimSource("msfs");
     expect(bridge.log).toEqual([
       "listen aircraft-state",
@@ -127,15 +128,18 @@ describe("CoreLink", () => {
     bridge.answers.set_sim_source = rejected;
     bridge.answers.set_always_on_top = rejected;
     bridge.answers.set_sim_address = rejected;
+    bridge.answers.main_view_shown = rejected;
     const link = new CoreLink(bridge);
     link.sendSimSource("xplane");
     link.setAlwaysOnTop(false);
     link.sendSimAddress("msfs", "nowhere:500");
+    link.tellMainViewShown();
     await settled();
     expect(bridge.log).toEqual([
       'set_sim_source {"source":"xplane"}',
       'set_always_on_top {"value":false}',
       'set_sim_address {"source":"msfs","address":"nowhere:500"}',
+      "main_view_shown",
     ]);
   });
 });

@@ -112,6 +112,12 @@ export class CoreLink {
     this.#ignoreFailure(this.#facilities.setAlwaysOnTop(on));
   }
 
+  /** A second screen's first frame is its browser's business. */
+  tellMainViewShown(): void {
+    if (this.#screen === "second") return;
+    this.#ignoreFailure(this.#facilities.mainViewShown());
+  }
+
   #ignoreFailure(call: Promise<unknown>): void {
     call.catch(() => {});
   }

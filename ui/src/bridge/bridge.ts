@@ -34,6 +34,8 @@ export interface HostFacilities {
   log(level: LogLevel, message: string, location?: string): Promise<void>;
   openUrl(url: string): Promise<void>;
   restart(): Promise<void>;
+  /** The main view's first frame is on screen: the window may stop covering for it. */
+  mainViewShown(): Promise<void>;
 }
 
 export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
@@ -47,5 +49,6 @@ export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
       ),
     openUrl: (url) => bridge.invoke("open_url", { url }),
     restart: () => bridge.invoke("restart"),
+    mainViewShown: () => bridge.invoke("main_view_shown"),
   };
 }

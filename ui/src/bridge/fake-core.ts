@@ -117,6 +117,8 @@ export class FakeCore implements Bridge {
       return null;
     },
     app_version: () => this.version,
+    // No window to uncover.
+    main_view_shown: () => null,
     log: (args) => {
       const level = stringArg("log", args, "level");
       if (!logLevels.has(level)) refuse(`log: unknown level "${level}"`);
