@@ -31,6 +31,7 @@ if(QUILMORA_UI_BUILT)
 endif()
 
 find_program(QUILMORA_NPM npm REQUIRED)
+find_program(QUILMORA_RSVG_CONVERT rsvg-convert REQUIRED)
 file(GLOB_RECURSE QUILMORA_UI_SOURCES CONFIGURE_DEPENDS
   ${QUILMORA_UI_DIR}/src/* ${QUILMORA_UI_DIR}/public/*)
 add_custom_command(
@@ -45,6 +46,10 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${QUILMORA_UI_ASSETS_CPP}
   COMMAND ${QUILMORA_NPM} run build -- --outDir ${QUILMORA_UI_OUT} --emptyOutDir --logLevel warn
+  # The window's icon as a PNG: drawing the SVG would load an SVG renderer into the application
+  # for one picture, several megabytes kept for the whole flight.
+  COMMAND ${QUILMORA_RSVG_CONVERT} --width 256 --height 256 --keep-aspect-ratio
+          --output ${QUILMORA_UI_OUT}/icon-256.png ${QUILMORA_UI_DIR}/public/icon.svg
   COMMAND embed_assets ${QUILMORA_UI_OUT} ${QUILMORA_UI_ASSETS_CPP}
   DEPENDS ${CMAKE_BINARY_DIR}/ui-packages.stamp embed_assets ${QUILMORA_UI_SOURCES}
           ${QUILMORA_UI_DIR}/index.html ${QUILMORA_UI_DIR}/vite.config.ts

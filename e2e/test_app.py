@@ -63,12 +63,14 @@ class AppTest(unittest.TestCase):
             self.assertTrue(answer["error"], (cmd, answer))
         self.assertIn("unknown command", self.session.call("no_such_command")["error"])
 
-    def test_4_window_is_sized_pinned_and_refuses_to_shrink(self):
+    def test_4_window_is_sized_pinned_iconed_and_refuses_to_shrink(self):
         window = wait_for(self.window, 20, "the visible window")
         self.assertEqual(self.size(window), (1280, 800))
         state = self.display.x11(["xprop", "-id", window, "_NET_WM_STATE", "WM_CLASS"])
         self.assertIn("_NET_WM_STATE_ABOVE", state)
         self.assertIn('WM_CLASS(STRING) = "com.pellumar.quilmora", "com.pellumar.quilmora"', state)
+        icon = self.display.x11(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"])
+        self.assertTrue(icon.startswith("_NET_WM_ICON = 256, 256,"), icon[:80])
 
         self.display.x11(["xdotool", "windowsize", window, "200", "200"])
         wait_for(lambda: self.size(window) != (1280, 800), 10, "the window to change size")

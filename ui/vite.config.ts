@@ -1,6 +1,6 @@
 import { defineConfig, type Plugin } from "vite";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
-import { defaultTheme, themeNames, themeTokens } from "./src/theme/tokens";
+import { defaultTheme, themeNames, themeTokens } from "./src/theme/tokens.ts";
 
 /**
  * Each theme's background beside the page, so the window can cover itself in the saved theme's

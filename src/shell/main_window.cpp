@@ -7,8 +7,6 @@ namespace quilmora {
 
 namespace {
 
-constexpr int kIconSize = 256;
-
 void limit_size(GtkWindow* window, const WindowDefinition& definition) {
     GdkGeometry hints{};
     hints.min_width = definition.min_width;
@@ -42,9 +40,8 @@ GtkWidget* create_main_window(const WindowDefinition& definition, WebKitWebView*
 void set_application_icon(std::span<const EmbeddedAsset> assets, const char* path) {
     const auto icon = serve_asset(assets, path);
     if (!icon) return;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/svg+xml", nullptr);
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_mime_type("image/png", nullptr);
     if (!loader) return;
-    gdk_pixbuf_loader_set_size(loader, kIconSize, kIconSize);
     const bool read =
         gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->body.data()),
                                 icon->body.size(), nullptr) &&

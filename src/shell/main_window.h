@@ -17,7 +17,7 @@ namespace quilmora {
 GtkWidget* create_main_window(const WindowDefinition& definition, WebKitWebView* view,
                               const std::optional<GdkRGBA>& cover);
 
-// The application icon, drawn from the embedded SVG; nothing when it cannot be read.
+// The application icon, from the embedded PNG; nothing when it cannot be read.
 void set_application_icon(std::span<const EmbeddedAsset> assets, const char* path);
 
 }  // namespace quilmora
