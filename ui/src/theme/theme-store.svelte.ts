@@ -21,8 +21,8 @@ function readTheme(stored: unknown): ThemeName {
 }
 
 /**
- * The colour theme, stored under "fdc:theme". Creating the store puts the token styles in place, so
- * the night colours hold until `apply` runs.
+ * The colour theme, stored under "fdc:theme". Creating the store puts the token styles in place and
+ * applies the saved theme, so the first frame is drawn in it and styled once.
  */
 export class ThemeStore {
   #theme: ThemeName = $state(defaultTheme);
@@ -35,6 +35,7 @@ export class ThemeStore {
     this.#doc = doc;
     this.#theme = readTheme(storage.loadStored(themeKey, {}));
     if (doc) installTokenStyles(doc);
+    this.apply();
   }
 
   get theme(): ThemeName {

@@ -54,9 +54,9 @@ describe("ThemeStore", () => {
     ]);
   });
 
-  it("writes nothing on start or on apply, and applies only when asked", () => {
+  it("applies the saved theme as soon as it exists, and writes nothing on start or on apply", () => {
     const store = storeWith('{"theme":"nvg"}');
-    expect(appliedTheme()).toBeNull();
+    expect(appliedTheme()).toBe("nvg");
     store.apply();
     expect(appliedTheme()).toBe("nvg");
     store.setTheme("nvg");
