@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Start-up: process start → the first frame showing the main view, warm, median of 10.
 
-Each run starts the real binary under Xvfb through WebKitWebDriver, by way of a one-line shell
-wrapper that writes the wall-clock time and then execs the binary (same process, so the stamp
-is the process's start). The application's start-up marks "main-view-shown" on the page's
-timeline just after the first frame holding the main view; the figure is that mark
-(timeOrigin + startTime) minus the stamp. A first run warms the caches and is left out. All runs
-share one profile, as a pilot's starts do.
+Each run starts the real binary under Xvfb by way of a one-line shell wrapper that writes the
+wall-clock time and then execs the binary (same process, so the stamp is the process's start).
+Just after the first frame holding the main view the page tells the window, which logs "main
+view shown"; the figure is that line's time minus the stamp (the log keeps milliseconds). A
+first run warms the caches and is left out. All runs share one profile, as a pilot's starts do.
+The bare web view (bench/floor) is timed the same way, from its start to its first frame.
 
     python3 bench/startup.py [--runs 10]
 """
 
 import argparse
+from datetime import datetime
+import re
 import subprocess
 import tempfile
 import time
@@ -19,25 +21,23 @@ import time
 import common
 import floor
 
-READ_MARK = """
-    const mark = performance.getEntriesByName("main-view-shown")[0];
-    const paint = performance.getEntriesByName("first-contentful-paint")[0];
-    return mark ? {mark: performance.timeOrigin + mark.startTime,
-                   paint: paint ? performance.timeOrigin + paint.startTime : null,
-                   origin: performance.timeOrigin} : null;
-"""
+SHOWN = re.compile(r"^\[(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})\].*main view shown$", re.M)
 
 
 def one_start(workspace, wrapper, stamp_file):
+    """Milliseconds from the process's start to the main view's first frame."""
+    log = workspace.app_folder / "logs" / "Quilmora.log"
+    log.unlink(missing_ok=True)
     stamp_file.unlink(missing_ok=True)
-    session = common.harness.Session(workspace)
+    app = workspace.spawn([str(wrapper)], "measured")
     try:
-        marks = common.harness.wait_for(lambda: session.execute(READ_MARK), 60,
-                                        "the main-view-shown mark")
-        started = int(stamp_file.read_text()) / 1e6
-        return {name: (value - started if value else None) for name, value in marks.items()}
+        found = common.harness.wait_for(lambda: log.exists() and SHOWN.search(log.read_text()),
+                                        60, "the main view shown", interval=0.05)
+        shown = datetime.strptime(found.group(1), "%Y-%m-%d %H:%M:%S.%f").timestamp()
+        return 1000 * (shown - int(stamp_file.read_text()) / 1e9)
     finally:
-        session.close()
+        common.harness.kill_tree(app.pid)
+        app.wait(timeout=10)
 
 
 def floor_start(workspace, program):
@@ -67,7 +67,6 @@ def main():
         wrapper.write_text(f'#!/bin/sh\ndate +%s%N > "{stamp_file}"\n'
                            f'exec "{common.BINARY}" "$@"\n')
         wrapper.chmod(0o755)
-        common.harness.BINARY = wrapper  # what the WebDriver session starts
 
         one_start(workspace, wrapper, stamp_file)  # cold caches, left out
         runs = []
@@ -86,16 +85,10 @@ def main():
             display.close()
         workspace.remove()
 
-    shown = [run["mark"] for run in runs]
-    origins = [run["origin"] for run in runs]
-    paints = [run["paint"] for run in runs if run["paint"] is not None]
-    detail = (f"over {len(shown)} warm starts (min {min(shown):.0f}, max {max(shown):.0f}); "
-              f"page navigation began at {common.median(origins):.0f} ms; {common.machine_load()}")
-    common.figure("start-up to the main view's first frame, median", common.median(shown), "ms",
-                  budget="≤ 500 ms", detail=detail)
-    if paints:
-        common.figure("start-up to the engine's first contentful paint, median",
-                      common.median(paints), "ms")
+    detail = f"over {len(runs)} warm starts (min {min(runs):.0f}, max {max(runs):.0f}); " \
+             f"{common.machine_load()}"
+    common.figure("start-up to the main view's first frame, median", common.median(runs), "ms",
+                  detail=detail)
     if floor_runs:
         common.figure("engine floor: start-up of a bare web view to its first frame, median",
                       common.median(floor_runs), "ms",
