@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { DismissStack } from "../app/dismiss-stack";
 import { DeleteArm } from "./delete-arm.svelte";
 
 beforeEach(() => vi.useFakeTimers());
@@ -43,5 +44,16 @@ describe("DeleteArm", () => {
     arm.click("a");
     vi.advanceTimersByTime(2000);
     expect(arm.isArmed("a")).toBe(true);
+  });
+
+  test("Escape disarms, and once disarmed the arm no longer takes Escape", () => {
+    const stack = new DismissStack(document);
+    const arm = new DeleteArm<string>(undefined, stack);
+    arm.click("a");
+    arm.click("b");
+    expect(stack.keyDown({ key: "Escape", isComposing: false })).toBe(true);
+    expect(arm.armed).toBeUndefined();
+    expect(stack.size).toBe(0);
+    expect(stack.keyDown({ key: "Escape", isComposing: false })).toBe(false);
   });
 });

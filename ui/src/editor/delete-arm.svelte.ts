@@ -1,5 +1,7 @@
 // Two-click deletion: the first click arms, a second one within the delay confirms. One arm per
-// list, so arming another entry moves it there and restarts the delay.
+// list, so arming another entry moves it there and restarts the delay. Escape disarms.
+
+import { dismissStack, type DismissStack } from "../app/dismiss-stack";
 
 export const disarmDelay = 3000;
 
@@ -7,9 +9,12 @@ export class DeleteArm<Id> {
   #armed = $state<Id | undefined>(undefined);
   #timer: ReturnType<typeof setTimeout> | undefined;
   #delay: number;
+  #stack: DismissStack;
+  #dismissed: (() => void) | undefined;
 
-  constructor(delay = disarmDelay) {
+  constructor(delay = disarmDelay, stack: DismissStack = dismissStack) {
     this.#delay = delay;
+    this.#stack = stack;
   }
 
   get armed(): Id | undefined {
@@ -28,6 +33,7 @@ export class DeleteArm<Id> {
     }
     this.#cancelTimer();
     this.#armed = id;
+    this.#dismissed ??= this.#stack.open(() => this.disarm());
     this.#timer = setTimeout(() => this.disarm(), this.#delay);
     return false;
   }
@@ -35,6 +41,8 @@ export class DeleteArm<Id> {
   disarm(): void {
     this.#cancelTimer();
     this.#armed = undefined;
+    this.#dismissed?.();
+    this.#dismissed = undefined;
   }
 
   #cancelTimer(): void {
