@@ -19,6 +19,12 @@ void add_window_commands(CommandTable& table, HostFacilities& facilities, std::s
     table.add("app_version", [version = std::move(version)](const nlohmann::json&) {
         return CommandReply::success(version);
     });
+    table.add("set_see_through", [&facilities](const nlohmann::json& args) {
+        const auto value = bool_arg(args, "value");
+        if (!value) return bad_argument("set_see_through", "value", "boolean");
+        facilities.set_see_through(*value);
+        return CommandReply::success();
+    });
     table.add("main_view_shown", [&facilities](const nlohmann::json&) {
         facilities.main_view_shown();
         return CommandReply::success();

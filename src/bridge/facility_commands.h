@@ -31,6 +31,8 @@ public:
     virtual std::optional<std::string> restart() = 0;
     // The page's first frame is on screen; a host that covers the window until then uncovers it.
     virtual void main_view_shown() {}
+    // The page lets the desktop show through it (its opacity below one) or not.
+    virtual void set_see_through(bool) {}
 };
 
 // The facilities the page calls through the bridge, beside the core commands. Storage writes and

@@ -53,6 +53,15 @@ void make_window_transparent(GtkWidget* window) {
     gtk_widget_set_app_paintable(window, TRUE);
 }
 
+void paint_see_through(GtkWidget* window, bool see_through) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+    if (!child || !WEBKIT_IS_WEB_VIEW(child)) return;
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(WEBKIT_WEB_VIEW(child)),
+        see_through ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                    : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 void set_response_type(WebKitURISchemeResponse* response, const std::string& mime_type) {
     webkit_uri_scheme_response_set_content_type(response, mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

@@ -33,6 +33,10 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
 // only under a compositor).
 void make_window_transparent(GtkWidget* window);
 
+// Painting straight into the window's buffer piles each repaint of a see-through page on the last
+// one; a page the desktop shows through is drawn through the compositing path instead.
+void paint_see_through(GtkWidget* window, bool see_through);
+
 // Sets the MIME type both for the engine and as the Content-Type header the page can read.
 void set_response_type(WebKitURISchemeResponse* response, const std::string& mime_type);
 

@@ -5,6 +5,7 @@
 #include "desktop/logger.h"
 #include "desktop/process_restart.h"
 #include "shell/first_frame_cover.h"
+#include "shell/webkit_platform.h"
 
 namespace quilmora {
 
@@ -21,6 +22,10 @@ void WindowFacilities::main_view_shown() {
     // The start-up's end, in the log: what a slow start is measured by.
     if (settings_.logger) settings_.logger->info("main view shown");
     if (window_) uncover_first_frame(GTK_WIDGET(window_));
+}
+
+void WindowFacilities::set_see_through(bool value) {
+    if (window_) platform::paint_see_through(GTK_WIDGET(window_), value);
 }
 
 void WindowFacilities::set_always_on_top(bool value) {

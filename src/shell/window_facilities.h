@@ -43,6 +43,7 @@ public:
         const std::string& key, const std::string& text) override;
     std::optional<std::string> restart() override;
     void main_view_shown() override;
+    void set_see_through(bool value) override;
 
 private:
     void warn(const std::string& text);

@@ -50,6 +50,9 @@ public:
         return std::nullopt;
     }
     void main_view_shown() override { calls.push_back("shown"); }
+    void set_see_through(bool value) override {
+        calls.push_back("see_through " + std::to_string(value));
+    }
 };
 
 class RecordingEvents final : public EventSink {
@@ -88,6 +91,7 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
         {"set_always_on_top", {{"value", false}}, nullptr, "always_on_top 0"},
         {"app_version", json::object(), "0.2.2", ""},
         {"main_view_shown", json::object(), nullptr, "shown"},
+        {"set_see_through", {{"value", true}}, nullptr, "see_through 1"},
         {"log",
          {{"level", "warn"}, {"message", "[update] x"}, {"location", "update.ts:3"}},
          nullptr,
@@ -140,6 +144,7 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
         {"value missing", "set_always_on_top", json::object()},
         {"value a string", "set_always_on_top", {{"value", "true"}}},
         {"value a number", "set_always_on_top", {{"value", 1}}},
+        {"see-through a string", "set_see_through", {{"value", "yes"}}},
         {"level missing", "log", {{"message", "m"}}},
         {"level unknown", "log", {{"level", "fatal"}, {"message", "m"}}},
         {"message missing", "log", {{"level", "info"}}},

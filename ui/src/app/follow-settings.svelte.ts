@@ -1,23 +1,25 @@
-// After start-up the view keeps the audio player, the window and the core in step with six
+// After start-up the view keeps the audio player, the window and the core in step with seven
 // settings; language and theme are applied by their own actions.
 
 import { untrack } from "svelte";
-import type { CoreLink, InterfaceSettings } from "./startup";
+import { seeThrough, type CoreLink, type InterfaceSettings } from "./startup";
 
 export interface FollowedTargets {
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
-  link: Pick<CoreLink, "setAlwaysOnTop" | "sendSimSource" | "sendSimAddress">;
+  link: Pick<CoreLink, "setAlwaysOnTop" | "setSeeThrough" | "sendSimSource" | "sendSimAddress">;
 }
 
 /** Calls `act` on each later change of what `read` returns; the value in force at start was applied already. */
 function onChange<T>(read: () => T, act: (value: T) => void): void {
   let first = true;
+  let last: T;
   $effect(() => {
     const value = read();
-    if (first) {
-      first = false;
+    if (first || value === last) {
+      [first, last] = [false, value];
       return;
     }
+    last = value;
     untrack(() => act(value));
   });
 }
@@ -36,6 +38,10 @@ export function followSettings(settings: InterfaceSettings, { audio, link }: Fol
     onChange(
       () => settings.alwaysOnTop,
       (on) => link.setAlwaysOnTop(on),
+    );
+    onChange(
+      () => seeThrough(settings),
+      (on) => link.setSeeThrough(on),
     );
     onChange(
       () => settings.msfsAddress,

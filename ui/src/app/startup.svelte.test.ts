@@ -154,6 +154,7 @@ describe("showing the interface and following the settings", () => {
       volume: 0.4,
       checkSound: "blip",
       alwaysOnTop: false,
+      appOpacity: 0.8,
       simSource: "msfs",
       msfsAddress: "",
       xplaneAddress: "sim-pc",
@@ -172,7 +173,10 @@ describe("showing the interface and following the settings", () => {
     });
     expect(calls).toEqual(["language fr", "theme", "volume 0.4", "sound blip", "update check"]);
     await settled();
-    expect(bridge.log).toEqual(['set_always_on_top {"value":false}']);
+    expect(bridge.log).toEqual([
+      'set_always_on_top {"value":false}',
+      'set_see_through {"value":true}',
+    ]);
 
     calls.length = 0;
     bridge.log.length = 0;
@@ -183,6 +187,7 @@ describe("showing the interface and following the settings", () => {
       volume: 0.6,
       checkSound: "beep",
       alwaysOnTop: true,
+      appOpacity: 0.9,
       simSource: "xplane",
       msfsAddress: "192.168.1.20:500",
       xplaneAddress: "",
@@ -196,11 +201,16 @@ describe("showing the interface and following the settings", () => {
       'set_sim_source {"source":"xplane"}',
     ]);
 
-    // MSFS has no default to go back to: clearing its field clears the core's address.
+    // MSFS has no default to go back to: clearing its field clears the core's address. Only
+    // crossing full opacity changes how the window draws.
     bridge.log.length = 0;
     settings.msfsAddress = "";
+    settings.appOpacity = 1;
     flushSync();
-    expect(bridge.log).toEqual(['set_sim_address {"source":"msfs","address":""}']);
+    expect(bridge.log).toEqual([
+      'set_see_through {"value":false}',
+      'set_sim_address {"source":"msfs","address":""}',
+    ]);
     stop();
   });
 });

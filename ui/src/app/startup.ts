@@ -112,6 +112,12 @@ export class CoreLink {
     this.#ignoreFailure(this.#facilities.setAlwaysOnTop(on));
   }
 
+  /** The window draws a page the desktop shows through in its own way; a browser needs no say. */
+  setSeeThrough(on: boolean): void {
+    if (this.#screen === "second") return;
+    this.#ignoreFailure(this.#facilities.setSeeThrough(on));
+  }
+
   /** A second screen's first frame is its browser's business. */
   tellMainViewShown(): void {
     if (this.#screen === "second") return;
@@ -128,6 +134,7 @@ export interface InterfaceSettings extends SimChoice {
   readonly volume: number;
   readonly checkSound: string;
   readonly alwaysOnTop: boolean;
+  readonly appOpacity: number;
 }
 
 export interface ShownInterface {
@@ -135,9 +142,14 @@ export interface ShownInterface {
   catalogue: { setLanguage(code: string): void };
   theme: { apply(): void };
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
-  link: Pick<CoreLink, "setAlwaysOnTop">;
+  link: Pick<CoreLink, "setAlwaysOnTop" | "setSeeThrough">;
   /** The update check, when the update flow is part of the interface. */
   checkForUpdate?: () => unknown;
+}
+
+/** Whether the desktop shows through the main view. */
+export function seeThrough(settings: Pick<InterfaceSettings, "appOpacity">): boolean {
+  return settings.appOpacity < 1;
 }
 
 /** Applies the stored preferences once the main view is shown, then asks for an update check. */
@@ -148,5 +160,6 @@ export function showInterface(shown: ShownInterface): void {
   audio.setVolume(settings.volume);
   audio.setCheckSound(settings.checkSound);
   link.setAlwaysOnTop(settings.alwaysOnTop);
+  if (seeThrough(settings)) link.setSeeThrough(true);
   void shown.checkForUpdate?.();
 }

@@ -36,6 +36,8 @@ export interface HostFacilities {
   restart(): Promise<void>;
   /** The main view's first frame is on screen: the window may stop covering for it. */
   mainViewShown(): Promise<void>;
+  /** Whether the desktop shows through the page (its opacity below one). */
+  setSeeThrough(value: boolean): Promise<void>;
 }
 
 export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
@@ -50,5 +52,6 @@ export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
     openUrl: (url) => bridge.invoke("open_url", { url }),
     restart: () => bridge.invoke("restart"),
     mainViewShown: () => bridge.invoke("main_view_shown"),
+    setSeeThrough: (value) => bridge.invoke("set_see_through", { value }),
   };
 }

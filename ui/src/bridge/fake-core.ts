@@ -117,8 +117,13 @@ export class FakeCore implements Bridge {
       return null;
     },
     app_version: () => this.version,
-    // No window to uncover.
+    // No window to uncover or to see through.
     main_view_shown: () => null,
+    set_see_through: (args) => {
+      if (typeof args.value !== "boolean")
+        refuse('set_see_through: argument "value" must be a boolean');
+      return null;
+    },
     log: (args) => {
       const level = stringArg("log", args, "level");
       if (!logLevels.has(level)) refuse(`log: unknown level "${level}"`);

@@ -205,6 +205,16 @@ export const en = {
     downloadAllZip: "Download all aircraft (.zip)",
     zipHint: "A ZIP archive with one JSON file per aircraft ({count}).",
   },
+  undo: {
+    region: "Undo the last change",
+    undo: "Undo",
+    dismiss: "Dismiss",
+    phaseUnchecked: "Phase “{phase}” unchecked.",
+    aircraftUnchecked: "All phases of “{aircraft}” unchecked.",
+    aircraftDeleted: "“{aircraft}” deleted.",
+    builtInRestored: "“{aircraft}” restored as shipped.",
+    builtInsRestored: "Built-in aircraft restored as shipped: {count}.",
+  },
 };
 
 type Texts<T> = { [K in keyof T]: T[K] extends string ? string : Texts<T[K]> };

@@ -208,4 +208,14 @@ export const fr: Messages = {
     downloadAllZip: "Télécharger tous les avions (.zip)",
     zipHint: "Une archive ZIP avec un fichier JSON par avion ({count}).",
   },
+  undo: {
+    region: "Annuler la dernière modification",
+    undo: "Annuler",
+    dismiss: "Masquer",
+    phaseUnchecked: "Phase « {phase} » décochée.",
+    aircraftUnchecked: "Toutes les phases de « {aircraft} » décochées.",
+    aircraftDeleted: "« {aircraft} » supprimé.",
+    builtInRestored: "« {aircraft} » rétabli d'origine.",
+    builtInsRestored: "Avions d'origine rétablis : {count}.",
+  },
 };
