@@ -215,6 +215,15 @@ export const en = {
     builtInRestored: "“{aircraft}” restored as shipped.",
     builtInsRestored: "Built-in aircraft restored as shipped: {count}.",
   },
+  restore: {
+    title: "Built-in aircraft",
+    hint: "Brings back deleted or edited built-in aircraft as shipped. Your own aircraft stay as they are.",
+    all: "Restore all ({count})",
+    one: "Restore",
+    oneTitle: "Restore “{aircraft}” as shipped",
+    deleted: "deleted",
+    edited: "edited",
+  },
 };
 
 type Texts<T> = { [K in keyof T]: T[K] extends string ? string : Texts<T[K]> };

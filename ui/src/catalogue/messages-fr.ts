@@ -218,4 +218,13 @@ export const fr: Messages = {
     builtInRestored: "« {aircraft} » rétabli d'origine.",
     builtInsRestored: "Avions d'origine rétablis : {count}.",
   },
+  restore: {
+    title: "Avions d'origine",
+    hint: "Rétablit les avions d'origine supprimés ou modifiés. Tes propres avions restent tels quels.",
+    all: "Tout rétablir ({count})",
+    one: "Rétablir",
+    oneTitle: "Rétablir « {aircraft} » d'origine",
+    deleted: "supprimé",
+    edited: "modifié",
+  },
 };

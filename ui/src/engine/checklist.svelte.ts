@@ -52,6 +52,21 @@ export function listAircraft(
   return list;
 }
 
+function changedBuiltIns(
+  customAircraft: readonly AircraftProfile[],
+  hiddenDefaults: readonly string[],
+): BuiltInChange[] {
+  const shipped = (profile: AircraftProfile) => JSON.stringify(copyProfile(profile));
+  return defaultAircraft.flatMap((profile): BuiltInChange[] => {
+    const own = customAircraft.filter((candidate) => candidate.id === profile.id);
+    if (hiddenDefaults.includes(profile.id)) {
+      return own.length === 0 ? [{ profile, change: "deleted" }] : [];
+    }
+    const edited = own.some((candidate) => shipped(candidate) !== shipped(profile));
+    return edited ? [{ profile, change: "edited" }] : [];
+  });
+}
+
 type ItemRule = Pick<ChecklistItem, "autoCheck">;
 
 /**
@@ -165,6 +180,30 @@ function readStored(stored: unknown) {
   };
 }
 
+/** One profile id as it stood before an undoable change. */
+interface KeptProfile {
+  id: string;
+  /** The pilot's own profiles under the id, each with its place in `customAircraft`. */
+  own: { profile: AircraftProfile; at: number }[];
+  /** Its place in `hiddenDefaults`, if it was hidden. */
+  hiddenAt?: number;
+}
+
+/** What an undoable change took, for `undo` to put back. */
+export interface ChecklistUndo {
+  profiles: KeptProfile[];
+  /** The overrides whose keys begin with `prefix`, when the change removed any. */
+  checks?: { prefix: string; entries: [string, ManualCheck][] };
+  selectedAircraftId: string;
+  selectedPhaseId: string;
+}
+
+/** A built-in profile that is not listed as shipped, and why. */
+export interface BuiltInChange {
+  profile: AircraftProfile;
+  change: "deleted" | "edited";
+}
+
 interface ChecklistParts {
   selectedAircraftId: string;
   selectedPhaseId: string;
@@ -212,6 +251,7 @@ export class ChecklistStore {
     return untrack(() => rulesByKey(aircraft));
   });
   #stateWatch = $derived(stateWatchOf(this.#rulesByKey));
+  #changedBuiltIns = $derived(changedBuiltIns(this.#customAircraft, this.#hiddenDefaults));
   #selectedAircraft = $derived(
     this.#aircraft.find((profile) => profile.id === this.#selectedAircraftId) ??
       this.#aircraft[0] ??
@@ -329,14 +369,17 @@ export class ChecklistStore {
     this.#save();
   }
 
-  deleteAircraft(id: string): void {
-    if (this.#aircraft.length <= 1) return;
+  /** Deletes the listed aircraft `id`; the answer undoes it, none when refused. */
+  deleteAircraft(id: string): ChecklistUndo | undefined {
+    if (this.#aircraft.length <= 1) return undefined;
+    const undo = this.#keep([id], `${id}:`);
     this.#customAircraft = this.#customAircraft.filter((profile) => profile.id !== id);
     const isBuiltIn = defaultAircraft.some((profile) => profile.id === id);
     if (isBuiltIn && !this.#hiddenDefaults.includes(id)) this.#hiddenDefaults.push(id);
     this.#removeChecks(`${id}:`);
     if (this.#selectedAircraftId === id) this.#select(this.#aircraft[0].id);
     this.#save();
+    return undo;
   }
 
   // Editing, always on the user's own copy
@@ -435,14 +478,14 @@ export class ChecklistStore {
     this.#save();
   }
 
-  resetPhase(): void {
-    this.#removeChecks(`${this.#selectedAircraftId}:${this.#selectedPhaseId}:`);
-    this.#save();
+  /** The answer undoes the reset; none when the phase held no override. */
+  resetPhase(): ChecklistUndo | undefined {
+    return this.#resetChecks(`${this.#selectedAircraftId}:${this.#selectedPhaseId}:`);
   }
 
-  resetAircraft(): void {
-    this.#removeChecks(`${this.#selectedAircraftId}:`);
-    this.#save();
+  /** The answer undoes the reset; none when the aircraft held no override. */
+  resetAircraft(): ChecklistUndo | undefined {
+    return this.#resetChecks(`${this.#selectedAircraftId}:`);
   }
 
   /**
@@ -475,6 +518,62 @@ export class ChecklistStore {
     }
     for (const key of stale) this.#manualChecks.delete(key);
     if (stale.length > 0) this.#save();
+  }
+
+  // Built-ins as shipped, and undo
+
+  /**
+   * The built-ins the pilot deleted or edited, in library order. One deleted while a profile of
+   * the pilot's own holds its id is left out: bringing it back would replace that profile.
+   */
+  get changedBuiltIns(): readonly BuiltInChange[] {
+    return this.#changedBuiltIns;
+  }
+
+  /**
+   * Lists each of these built-ins as shipped again, at its place: a deleted one is shown again,
+   * an edited one loses its edited copy. The pilot's other profiles stay as they are. The answer
+   * undoes it; none when none of them was changed.
+   */
+  restoreBuiltIns(ids: readonly string[]): ChecklistUndo | undefined {
+    const restored = this.#changedBuiltIns
+      .map(({ profile }) => profile.id)
+      .filter((id) => ids.includes(id));
+    if (restored.length === 0) return undefined;
+    const undo = this.#keep(restored);
+    this.#customAircraft = this.#customAircraft.filter((profile) => !restored.includes(profile.id));
+    this.#hiddenDefaults = this.#hiddenDefaults.filter((id) => !restored.includes(id));
+    this.#edits++;
+    this.#save();
+    return undo;
+  }
+
+  /**
+   * Puts back what a change took: the touched profiles in their places, their overrides and the
+   * selection. What was changed elsewhere since stays.
+   */
+  undo(undo: ChecklistUndo): void {
+    const touched = new Set(undo.profiles.map((kept) => kept.id));
+    const own = this.#customAircraft.filter((profile) => !touched.has(profile.id));
+    const hidden = this.#hiddenDefaults.filter((id) => !touched.has(id));
+    const places = undo.profiles.flatMap((kept) => kept.own).sort((a, b) => a.at - b.at);
+    for (const { profile, at } of places) own.splice(at, 0, copyProfile(profile));
+    const hiddenPlaces = undo.profiles
+      .filter((kept) => kept.hiddenAt !== undefined)
+      .sort((a, b) => a.hiddenAt! - b.hiddenAt!);
+    for (const { id, hiddenAt } of hiddenPlaces) hidden.splice(hiddenAt!, 0, id);
+    this.#customAircraft = own;
+    this.#hiddenDefaults = hidden;
+    if (undo.checks) {
+      this.#removeChecks(undo.checks.prefix);
+      for (const [key, check] of undo.checks.entries) this.#manualChecks.set(key, { ...check });
+    }
+    if (this.#aircraft.some((profile) => profile.id === undo.selectedAircraftId)) {
+      this.#selectedAircraftId = undo.selectedAircraftId;
+      this.#selectedPhaseId = undo.selectedPhaseId;
+    }
+    this.#edits++;
+    this.#save();
   }
 
   // Internals
@@ -548,5 +647,35 @@ export class ChecklistStore {
       const item = phase.items.find((candidate) => candidate.id === itemId);
       if (item) change(item);
     });
+  }
+
+  #resetChecks(prefix: string): ChecklistUndo | undefined {
+    const undo = this.#keep([], prefix);
+    if (!undo.checks) return undefined;
+    this.#removeChecks(prefix);
+    this.#save();
+    return undo;
+  }
+
+  /** Copies of what a change of these profiles and of the overrides under `prefix` may take. */
+  #keep(ids: readonly string[], prefix?: string): ChecklistUndo {
+    const entries = [...this.#manualChecks]
+      .filter(([key]) => prefix !== undefined && key.startsWith(prefix))
+      .map(([key, check]): [string, ManualCheck] => [key, { ...check }]);
+    return {
+      profiles: ids.map((id) => {
+        const hiddenAt = this.#hiddenDefaults.indexOf(id);
+        return {
+          id,
+          own: this.#customAircraft.flatMap((profile, at) =>
+            profile.id === id ? [{ profile: copyProfile(profile), at }] : [],
+          ),
+          hiddenAt: hiddenAt >= 0 ? hiddenAt : undefined,
+        };
+      }),
+      checks: prefix !== undefined && entries.length > 0 ? { prefix, entries } : undefined,
+      selectedAircraftId: this.#selectedAircraftId,
+      selectedPhaseId: this.#selectedPhaseId,
+    };
   }
 }

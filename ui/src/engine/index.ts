@@ -33,6 +33,8 @@ export {
   ChecklistStore,
   checklistKey,
   listAircraft,
+  type BuiltInChange,
+  type ChecklistUndo,
   type ChecklistStoreOptions,
   type IdentityFields,
   type ItemFields,
