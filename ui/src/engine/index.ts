@@ -50,6 +50,15 @@ export {
   type ParseResult,
 } from "./import";
 export {
+  archiveTextLimit,
+  looksLikeZip,
+  readArchive,
+  type ArchiveEntry,
+  type ArchiveReading,
+  type EntryRefusal,
+} from "./archive-import";
+export { ruleProblem, ruleReports, type RuleProblem, type RuleReport } from "./rule-problems";
+export {
   archiveFileName,
   archivePlaces,
   buildArchive,
