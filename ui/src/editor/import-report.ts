@@ -1,0 +1,44 @@
+// What an import reports, in the interface's language: why an archive entry was refused, and why
+// a rule can never tick.
+
+import { catalogue } from "../catalogue/catalogue.svelte";
+import type { EntryRefusal, RuleProblem } from "../engine";
+
+export function ruleProblemText(problem: RuleProblem): string {
+  switch (problem.kind) {
+    case "notARule":
+      return catalogue.text("import.rule.notARule");
+    case "unknownVariable":
+      return catalogue.text("import.rule.unknownVariable", { variable: problem.variable });
+    case "unknownOperator":
+      return problem.op === ""
+        ? catalogue.text("import.rule.missingOperator")
+        : catalogue.text("import.rule.unknownOperator", { op: problem.op });
+    case "notANumber":
+      return catalogue.text("import.rule.notANumber", problem);
+    case "valueType": {
+      const key = (
+        { boolean: "valueBoolean", number: "valueNumber", range: "valueRange" } as const
+      )[problem.expected];
+      return catalogue.text(`import.rule.${key}`, { variable: problem.variable });
+    }
+    case "emptyRange":
+      return catalogue.text("import.rule.emptyRange", { low: problem.low, high: problem.high });
+  }
+}
+
+/** The reasons an archive entry was refused: the reader's own messages, or one named here. */
+export function refusalTexts(refusal: EntryRefusal): string[] {
+  switch (refusal.kind) {
+    case "errors":
+      return refusal.errors;
+    case "limit": {
+      const { limit, max, field = "" } = refusal.exceeded;
+      return [catalogue.text(`import.limit.${limit}`, { max, field })];
+    }
+    case "notJsonFile":
+      return [catalogue.text("import.refusal.notJsonFile")];
+    case "unreadable":
+      return [catalogue.text("import.refusal.unreadable")];
+  }
+}
