@@ -9,8 +9,11 @@
 #include "assets/embedded_assets.h"
 #include "bridge/core_commands.h"
 #include "bridge/event_fan_out.h"
+#include "controls/control_commands.h"
+#include "controls/sdl_button_source.h"
 #include "desktop/running_program.h"
 #include "server/second_screen.h"
+#include "shell/keybinder_grabber.h"
 #include "shell/shell_app.h"
 #include "sim/worker.h"
 #include "storage/data_paths.h"
@@ -62,6 +65,15 @@ void enable_second_screen(ShellApp& shell, std::shared_ptr<EventFanOut> events) 
     shell.manage(devices);
 }
 
+// Off until the page sends the pilot's settings; the keys and buttons act on every page.
+void enable_controls(ShellApp& shell, std::shared_ptr<EventSink> events) {
+    auto controls =
+        std::make_shared<ControlBindings>(std::make_unique<KeybinderGrabber>(),
+                                          std::make_unique<SdlButtonSource>(), std::move(events));
+    add_control_commands(shell.commands(), controls);
+    shell.manage(controls);
+}
+
 }  // namespace
 
 int run_window(const std::vector<std::string>& argv, const StartOptions& options) {
@@ -77,6 +89,7 @@ int run_window(const std::vector<std::string>& argv, const StartOptions& options
     shell.set_events(events);
     enable_updater(shell.commands(), events);
     enable_second_screen(shell, events);
+    enable_controls(shell, events);
     shell.set_restart_arguments(argv);
 
     shell.manage(control);
