@@ -66,6 +66,17 @@ const expectedTexts: [MessageKey, string, string][] = [
     "Le port est un nombre de 1 à 65535.",
   ],
   ["settings.addressNeedsPort", "Add the port: HOST:PORT.", "Ajoutez le port : HÔTE:PORT."],
+  ["settings.textSize", "Text size", "Taille du texte"],
+  [
+    "settings.textSizeHint",
+    "Ctrl + = larger, Ctrl + - smaller, Ctrl + 0 standard.",
+    "Ctrl + = plus grand, Ctrl + - plus petit, Ctrl + 0 taille normale.",
+  ],
+  [
+    "settings.autoAdvance",
+    "Go to the next phase when complete",
+    "Passer à la phase suivante une fois terminée",
+  ],
   ["secondScreen.title", "Second screen", "Second écran"],
   [
     "secondScreen.hint",
@@ -210,6 +221,13 @@ const expectedTexts: [MessageKey, string, string][] = [
   ],
   ["checklist.previous", "Previous", "Précédent"],
   ["checklist.next", "Next", "Suivant"],
+  ["checklist.phaseComplete", "Phase complete", "Phase terminée"],
+  [
+    "checklist.allPhasesComplete",
+    "Phase complete: that was the last one",
+    "Phase terminée : c'était la dernière",
+  ],
+  ["checklist.jumpToPhases", "Go to the list of phases", "Aller à la liste des phases"],
   ["editor.title", "Interactive editor", "Éditeur interactif"],
   ["editor.close", "Close editor", "Fermer l'éditeur"],
   ["editor.aircraftSheet", "Aircraft details", "Fiche de l'appareil"],

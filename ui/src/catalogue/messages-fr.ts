@@ -43,6 +43,9 @@ export const fr: Messages = {
     windowOpacity: "Opacité fenêtre",
     opacityHint:
       "Rends la fenêtre translucide pour voir le simulateur derrière (utile en mode épinglé).",
+    textSize: "Taille du texte",
+    textSizeHint: "Ctrl + = plus grand, Ctrl + - plus petit, Ctrl + 0 taille normale.",
+    autoAdvance: "Passer à la phase suivante une fois terminée",
     simulators: "Simulateurs",
     msfsAddress: "Adresse MSFS",
     msfsPlaceholder: "HÔTE:PORT de SimConnect.xml",
@@ -151,6 +154,9 @@ export const fr: Messages = {
     msfsNoAddress: "MSFS : indiquez l'adresse SimConnect dans les Paramètres",
     previous: "Précédent",
     next: "Suivant",
+    phaseComplete: "Phase terminée",
+    allPhasesComplete: "Phase terminée : c'était la dernière",
+    jumpToPhases: "Aller à la liste des phases",
   },
   editor: {
     title: "Éditeur interactif",

@@ -6,7 +6,7 @@ import { ChecklistProgress } from "../engine/autocheck";
 import { ChecklistStore } from "../engine/checklist.svelte";
 import type { AircraftState } from "../engine/profile";
 import { SimStore } from "../engine/sim.svelte";
-import { ChecklistViewState } from "./checklist-view-state.svelte";
+import { autoAdvanceDelay, ChecklistViewState } from "./checklist-view-state.svelte";
 
 // c172 "Before Engine Start": preflight, seats, fuel-selector, avionics-off, battery (rule
 // battery.master), beacon (rule lights.beacon). "Before Takeoff" follows it.
@@ -16,7 +16,14 @@ let sim: SimStore;
 let view: ChecklistViewState;
 let stop: () => void;
 let played: string[];
-const settings = { soundEnabled: true, voiceEnabled: true, copilotEnabled: true };
+const settings = {
+  soundEnabled: true,
+  voiceEnabled: true,
+  copilotEnabled: true,
+  autoAdvance: false,
+};
+// The moves the view has asked for, run when a test says the delay is over.
+let scheduled: { act: () => void; ms: number; cancelled: boolean }[];
 
 function build() {
   view = new ChecklistViewState({
@@ -24,6 +31,11 @@ function build() {
     sim,
     progress: new ChecklistProgress({ checklist, sim }),
     settings,
+    schedule: (act, ms) => {
+      const entry = { act, ms, cancelled: false };
+      scheduled.push(entry);
+      return () => (entry.cancelled = true);
+    },
     cues: {
       playCheckSound: () => played.push("sound"),
       playCompletionChime: () => played.push("chime"),
@@ -53,8 +65,14 @@ beforeEach(() => {
     liveState: () => sim.aircraft,
   });
   sim = new SimStore(checklist);
-  Object.assign(settings, { soundEnabled: true, voiceEnabled: true, copilotEnabled: true });
+  Object.assign(settings, {
+    soundEnabled: true,
+    voiceEnabled: true,
+    copilotEnabled: true,
+    autoAdvance: false,
+  });
   played = [];
+  scheduled = [];
   build();
 });
 
@@ -177,5 +195,73 @@ describe("copilot mode", () => {
     flushSync();
     expect(press("Space")).toBe(true);
     expect(checklist.manualChecks.size).toBe(0);
+  });
+});
+
+describe("a completed phase", () => {
+  const phaseIds = () => checklist.selectedAircraft.phases.map((phase) => phase.id);
+  const runDue = () => {
+    scheduled.filter((entry) => !entry.cancelled).forEach((entry) => entry.act());
+    scheduled = [];
+    flushSync();
+  };
+  const checkAll = () => {
+    checklist.checkAllPhase();
+    flushSync();
+  };
+
+  it("shows as complete and stays there with the setting off", () => {
+    expect(view.complete).toBe(false);
+    checkAll();
+    expect(view.complete).toBe(true);
+    expect(scheduled).toEqual([]);
+  });
+
+  it("moves on to the next phase after the delay with the setting on", () => {
+    settings.autoAdvance = true;
+    checkAll();
+    expect(scheduled.map((entry) => entry.ms)).toEqual([autoAdvanceDelay]);
+    expect(checklist.selectedPhaseId).toBe(phaseIds()[0]);
+    runDue();
+    expect(checklist.selectedPhaseId).toBe(phaseIds()[1]);
+    expect(scheduled).toEqual([]);
+  });
+
+  it.each([
+    [
+      "an untick before the delay ends",
+      () => {
+        tick("seats", false);
+        flushSync();
+      },
+      0,
+    ],
+    ["a move by hand to the phase after", () => checklist.gotoPhaseOffset(1), 1],
+    ["a move by hand elsewhere", () => checklist.gotoPhaseOffset(2), 2],
+  ])("does not move after %s", (_case, act, expectedIndex) => {
+    settings.autoAdvance = true;
+    checkAll();
+    act();
+    flushSync();
+    runDue();
+    expect(checklist.selectedPhaseId).toBe(phaseIds()[expectedIndex]);
+  });
+
+  it("does not move when arriving at a phase already complete, nor from the last phase", () => {
+    checklist.gotoPhaseOffset(1);
+    checkAll();
+    checklist.gotoPhaseOffset(-1);
+    flushSync();
+    settings.autoAdvance = true;
+    checklist.gotoPhaseOffset(1);
+    flushSync();
+    expect(scheduled).toEqual([]);
+
+    const last = phaseIds().at(-1)!;
+    checklist.selectPhase(last);
+    flushSync();
+    checkAll();
+    expect(view.complete).toBe(true);
+    expect(scheduled).toEqual([]);
   });
 });

@@ -5,9 +5,11 @@ import { untrack } from "svelte";
 import type { ChecklistProgress, Progress } from "../engine/autocheck";
 import type { ChecklistStore } from "../engine/checklist.svelte";
 import type { AircraftState } from "../engine/profile";
-import { copilotCommand, type CopilotCommand, type KeyPress } from "./copilot-keys";
+import type { ControlAction } from "../settings/control-settings";
+import { controlCommand, copilotCommand, type CopilotCommand, type KeyPress } from "./copilot-keys";
 import { cursorAfterToggle, placeCursor, stepCursor } from "./copilot-cursor";
 import { CueTracker, type Cue } from "./cues";
+import { CompletionWatch, isComplete } from "./phase-completion";
 import {
   autoTickedIds,
   buildRows,
@@ -27,7 +29,19 @@ export interface CueSettings {
   readonly soundEnabled: boolean;
   readonly voiceEnabled: boolean;
   readonly copilotEnabled: boolean;
+  readonly autoAdvance: boolean;
 }
+
+/** Runs `act` after `ms`; the returned function cancels it. */
+export type Schedule = (act: () => void, ms: number) => () => void;
+
+const realSchedule: Schedule = (act, ms) => {
+  const timer = setTimeout(act, ms);
+  return () => clearTimeout(timer);
+};
+
+/** How long a completed phase stays shown, its banner read and its chime heard, before moving on. */
+export const autoAdvanceDelay = 1500;
 
 export interface ChecklistViewSources {
   checklist: ChecklistStore;
@@ -35,11 +49,14 @@ export interface ChecklistViewSources {
   progress: ChecklistProgress;
   settings: CueSettings;
   cues: CuePlayer;
+  schedule?: Schedule;
 }
 
 export class ChecklistViewState {
   #sources: ChecklistViewSources;
   #tracker = new CueTracker();
+  #completion = new CompletionWatch();
+  #cancelAdvance: (() => void) | undefined;
   #filter = $state("");
   #cursor = $state(0);
 
@@ -78,6 +95,10 @@ export class ChecklistViewState {
   set filter(text: string) {
     this.#filter = text;
   }
+  /** Every item of the shown phase is ticked, filtered out or not. */
+  get complete(): boolean {
+    return isComplete({ checked: checkedCount(this.#rows), total: this.#rows.length });
+  }
   get phaseProgress(): Progress {
     return this.#sources.progress.phaseProgress(this.#sources.checklist.selectedPhase);
   }
@@ -90,6 +111,8 @@ export class ChecklistViewState {
     return $effect.root(() => {
       $effect(() => this.#soundRowChanges());
       $effect(() => this.#placeCursorOnSelection());
+      $effect(() => this.#advanceOnCompletion());
+      return () => this.#cancelAdvance?.();
     });
   }
 
@@ -104,6 +127,15 @@ export class ChecklistViewState {
     const command = copilotCommand(press, this.#sources.settings.copilotEnabled, focused);
     if (command) this.run(command);
     return command !== undefined;
+  }
+
+  /**
+   * Handles a desktop-wide key or controller button. `focused` is the page's focused element
+   * only while the window has the focus: otherwise the pilot is in the simulator.
+   */
+  controlAction(action: ControlAction, focused: Element | null): void {
+    const command = controlCommand(action, this.#sources.settings.copilotEnabled, focused);
+    if (command) this.run(command);
   }
 
   run(command: CopilotCommand): void {
@@ -142,6 +174,43 @@ export class ChecklistViewState {
       total: this.#rows.length,
     });
     untrack(() => cues.forEach((cue) => this.#play(cue)));
+  }
+
+  // Moves to the phase after the one completed, not by an offset from wherever the selection is
+  // then: two screens completing the same phase both land on the same next one.
+  #advanceOnCompletion(): void {
+    const { checklist } = this.#sources;
+    const aircraftId = checklist.selectedAircraftId;
+    const phaseId = checklist.selectedPhaseId;
+    const completed = this.#completion.observe({
+      selection: JSON.stringify([aircraftId, phaseId]),
+      checked: checkedCount(this.#rows),
+      total: this.#rows.length,
+    });
+    if (!completed) {
+      // An untick before the move cancels it; a move made by hand leaves it nothing to do.
+      if (!this.complete) this.#stopAdvance();
+      return;
+    }
+    untrack(() => {
+      if (!this.#sources.settings.autoAdvance) return;
+      const phases = checklist.selectedAircraft.phases;
+      const next = phases[phases.findIndex((phase) => phase.id === phaseId) + 1];
+      if (!next) return;
+      this.#stopAdvance();
+      const schedule = this.#sources.schedule ?? realSchedule;
+      this.#cancelAdvance = schedule(() => {
+        this.#cancelAdvance = undefined;
+        const stillThere =
+          checklist.selectedAircraftId === aircraftId && checklist.selectedPhaseId === phaseId;
+        if (stillThere && this.complete) checklist.selectPhase(next.id);
+      }, autoAdvanceDelay);
+    });
+  }
+
+  #stopAdvance(): void {
+    this.#cancelAdvance?.();
+    this.#cancelAdvance = undefined;
   }
 
   #placeCursorOnSelection(): void {

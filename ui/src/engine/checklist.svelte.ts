@@ -228,6 +228,10 @@ function documentOf(parts: ChecklistParts) {
   };
 }
 
+function sameProfile(a: AircraftProfile, b: AircraftProfile): boolean {
+  return JSON.stringify(copyProfile(a)) === JSON.stringify(copyProfile(b));
+}
+
 export class ChecklistStore {
   #storage: DocumentStorage;
   #liveState: () => AircraftState;
@@ -348,13 +352,55 @@ export class ChecklistStore {
 
   // The aircraft list
 
-  importAircraft(profile: AircraftProfile): void {
+  /** Adds the profile, or replaces the pilot's one with its id; the answer undoes it. */
+  importAircraft(profile: AircraftProfile): ChecklistUndo {
+    const undo = this.#keep([profile.id]);
     const copy = copyProfile(profile);
     const at = this.#customAircraft.findIndex((candidate) => candidate.id === copy.id);
     if (at >= 0) this.#customAircraft[at] = copy;
     else this.#customAircraft.push(copy);
     this.#select(copy.id);
     this.#save();
+    return undo;
+  }
+
+  /**
+   * Brings a backup's profiles back as they were listed when it was written: a built-in the
+   * pilot deleted is listed again, one the backup holds unchanged is the built-in itself again,
+   * and the other profiles come first among the pilot's own, in the backup's order. Profiles the
+   * backup does not hold stay as they are. The selection stays when it is still listed. The
+   * answer undoes it.
+   */
+  importBackup(profiles: readonly AircraftProfile[]): ChecklistUndo {
+    const ids = [...new Set(profiles.map((profile) => profile.id))];
+    const undo = this.#keep(ids);
+    const restored = new Map<string, AircraftProfile>();
+    for (const profile of profiles) {
+      const builtIn = defaultAircraft.find((candidate) => candidate.id === profile.id);
+      restored.delete(profile.id);
+      if (!builtIn || !sameProfile(builtIn, profile))
+        restored.set(profile.id, copyProfile(profile));
+    }
+    this.#hiddenDefaults = this.#hiddenDefaults.filter((id) => !ids.includes(id));
+    this.#customAircraft = [
+      ...restored.values(),
+      ...this.#customAircraft.filter((profile) => !ids.includes(profile.id)),
+    ];
+    if (!this.#aircraft.some((profile) => profile.id === this.#selectedAircraftId))
+      this.#select(this.#aircraft[0]?.id ?? "");
+    this.#save();
+    return undo;
+  }
+
+  /**
+   * Whether importing this profile would replace one the pilot has changed: their own profile
+   * with its id differs from it, and is not simply the built-in of that id.
+   */
+  replacesEdited(profile: AircraftProfile): boolean {
+    const own = this.#customAircraft.find((candidate) => candidate.id === profile.id);
+    if (!own || sameProfile(own, profile)) return false;
+    const builtIn = defaultAircraft.find((candidate) => candidate.id === profile.id);
+    return !builtIn || !sameProfile(own, builtIn);
   }
 
   createAircraft(): void {

@@ -61,6 +61,10 @@ describe("loading the settings", () => {
     ["secondScreenPort", 65536, 8740],
     ["secondScreenPort", 8740.5, 8740],
     ["secondScreenPort", 1024, 1024],
+    ["autoAdvance", 1, false],
+    ["textSize", 200, 150],
+    ["textSize", 87, 90],
+    ["textSize", "120", 100],
   ])("mends a stored %s of %j to %j", (field, stored, expected) => {
     const store = storeWith(JSON.stringify({ [field]: stored }));
     expect(pick(store)[field as keyof typeof defaultSettings]).toEqual(expected);
@@ -83,14 +87,15 @@ describe("saving the settings", () => {
     expect([again.soundEnabled, again.voiceEnabled]).toEqual([true, false]);
   });
 
-  it("writes all fourteen fields in their fixed order after a change", async () => {
+  it("writes all sixteen fields in their fixed order after a change", async () => {
     const store = storeWith('{"volume":0}');
     store.toggleVoice();
     await nextStep();
     expect(medium.writes).toEqual([
       '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
         '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true,' +
-        '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740}',
+        '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740,' +
+        '"autoAdvance":false,"textSize":100}',
     ]);
   });
 
@@ -135,6 +140,10 @@ describe("saving the settings", () => {
     expect(store.volume).toBe(1);
     store.secondScreenPort = 99_999;
     expect(store.secondScreenPort).toBe(8740);
+    store.textSize = 134;
+    expect(store.textSize).toBe(130);
+    store.textSize = Number.NaN;
+    expect(store.textSize).toBe(130);
   });
 });
 

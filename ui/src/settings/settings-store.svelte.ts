@@ -24,6 +24,10 @@ export interface Settings {
   /** Whether the desktop serves this interface to paired devices, and on which port. */
   secondScreen: boolean;
   secondScreenPort: number;
+  /** Moving on to the next phase by itself once every item of the shown one is ticked. */
+  autoAdvance: boolean;
+  /** The interface's text size, a percentage of the standard one. */
+  textSize: number;
 }
 
 /** In the order the stored document lists them. */
@@ -42,6 +46,8 @@ export const defaultSettings: Readonly<Settings> = {
   xplaneAddress: "",
   secondScreen: false,
   secondScreenPort: 8740,
+  autoAdvance: false,
+  textSize: 100,
 };
 
 /** A second screen stays silent unless its pilot wants it: the desktop already speaks. */
@@ -113,6 +119,11 @@ function readSettings(stored: unknown, d: Readonly<Settings>): Settings {
     secondScreenPort: isServablePort(raw.secondScreenPort)
       ? raw.secondScreenPort
       : d.secondScreenPort,
+    autoAdvance: bool("autoAdvance", d.autoAdvance),
+    textSize:
+      typeof raw.textSize === "number" && Number.isFinite(raw.textSize)
+        ? textSizeOf(raw.textSize)
+        : d.textSize,
   };
 }
 
@@ -232,6 +243,20 @@ export class SettingsStore {
   }
   set secondScreenPort(port: number) {
     if (isServablePort(port)) this.#set("secondScreenPort", port);
+  }
+
+  get autoAdvance() {
+    return this.#values.autoAdvance;
+  }
+  set autoAdvance(on: boolean) {
+    this.#set("autoAdvance", on);
+  }
+
+  get textSize() {
+    return this.#values.textSize;
+  }
+  set textSize(percent: number) {
+    if (Number.isFinite(percent)) this.#set("textSize", textSizeOf(percent));
   }
 
   toggleSound(): void {

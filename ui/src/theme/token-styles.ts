@@ -1,4 +1,11 @@
-import { defaultTheme, mixPercentages, themeTokens, tokenNames, type ThemeName } from "./tokens";
+import {
+  defaultTheme,
+  mixPercentages,
+  themeColorSchemes,
+  themeTokens,
+  tokenNames,
+  type ThemeName,
+} from "./tokens";
 
 export const tokenStyleId = "quilmora-theme-tokens";
 
@@ -10,7 +17,8 @@ function themeRule(theme: ThemeName): string {
   const selector = `:root[data-theme="${theme}"]`;
   // The default theme also answers for a root without the attribute, before any theme is applied.
   const selectors = theme === defaultTheme ? `:root,\n${selector}` : selector;
-  return `${selectors} {\n${declarations(Object.entries(themeTokens[theme]))}\n}`;
+  const scheme = `  color-scheme: ${themeColorSchemes[theme]};`;
+  return `${selectors} {\n${scheme}\n${declarations(Object.entries(themeTokens[theme]))}\n}`;
 }
 
 function mixRule(mix: (token: string, percent: number) => string): string {

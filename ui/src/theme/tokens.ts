@@ -6,6 +6,13 @@ export const defaultTheme: ThemeName = "night";
 /** Labels shown on the theme selector and inserted into `theme.title`; never translated. */
 export const themeLabels: Record<ThemeName, string> = { day: "Day", night: "Night", nvg: "NVG" };
 
+/** What the engine draws its own parts in (native controls, their menus): dark under a dark theme. */
+export const themeColorSchemes: Record<ThemeName, "dark" | "light"> = {
+  night: "dark",
+  day: "light",
+  nvg: "dark",
+};
+
 export const tokenNames = [
   "bg",
   "panel",
