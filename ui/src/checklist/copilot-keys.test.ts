@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { copilotCommand } from "./copilot-keys";
+import { controlCommand, copilotCommand } from "./copilot-keys";
 
 function focused(html: string): Element {
   const host = document.createElement("div");
@@ -39,5 +39,23 @@ describe("copilot keys", () => {
     ["<div></div>", false],
   ])("focus on %s keeps the keys: %s", (html, keeps) => {
     expect(copilotCommand({ code: "Space" }, true, focused(html)) === undefined).toBe(keeps);
+  });
+});
+
+describe("desktop-wide keys and controller buttons", () => {
+  it.each([
+    ["tick-item", "toggle"],
+    ["next-item", "down"],
+    ["previous-item", "up"],
+    ["next-phase", "nextPhase"],
+  ] as const)("%s acts as the checklist's %s key", (action, command) => {
+    expect(controlCommand(action, true, null)).toBe(command);
+    expect(copilotCommand({ code: "x" }, true, null)).toBeUndefined();
+  });
+
+  it("acts only when the checklist's own key would", () => {
+    expect(controlCommand("tick-item", false, null)).toBeUndefined();
+    expect(controlCommand("tick-item", true, focused("<input>"))).toBeUndefined();
+    expect(controlCommand("tick-item", true, focused("<button>Go</button>"))).toBe("toggle");
   });
 });

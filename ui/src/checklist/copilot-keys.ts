@@ -1,6 +1,8 @@
 // The checklist view's keyboard in copilot mode: which physical keys it takes, and when the
 // focused control keeps its keys instead.
 
+import type { ControlAction } from "../settings/control-settings";
+
 export type CopilotCommand = "toggle" | "down" | "up" | "nextPhase" | "previousPhase";
 
 const commandsByCode: Readonly<Record<string, CopilotCommand>> = {
@@ -36,4 +38,24 @@ export function copilotCommand(
 ): CopilotCommand | undefined {
   if (!copilotEnabled || focusKeepsKeys(focused)) return undefined;
   return Object.hasOwn(commandsByCode, press.code) ? commandsByCode[press.code] : undefined;
+}
+
+const commandsByAction: Readonly<Record<ControlAction, CopilotCommand>> = {
+  "tick-item": "toggle",
+  "next-item": "down",
+  "previous-item": "up",
+  "next-phase": "nextPhase",
+};
+
+/**
+ * The command a desktop-wide key or controller button gives: the same as the checklist's own key
+ * for it, under the same conditions.
+ */
+export function controlCommand(
+  action: ControlAction,
+  copilotEnabled: boolean,
+  focused: Element | null,
+): CopilotCommand | undefined {
+  if (!copilotEnabled || focusKeepsKeys(focused)) return undefined;
+  return commandsByAction[action];
 }

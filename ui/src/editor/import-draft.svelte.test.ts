@@ -1,33 +1,73 @@
-import { afterEach, describe, expect, test, vi } from "vitest";
+import { strToU8, unzipSync, zipSync } from "fflate";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
+import { UndoNotice, type StartTimer } from "../app/undo-notice.svelte";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
 import { catalogue } from "../catalogue/catalogue.svelte";
-import { importErrors, profileLimits } from "../engine";
+import {
+  buildArchive,
+  ChecklistStore,
+  copyProfile,
+  importErrors,
+  profileLimits,
+  type AircraftProfile,
+} from "../engine";
 import { ImportDraft } from "./import-draft.svelte";
 
 afterEach(() => catalogue.setLanguage("en"));
 
-describe("ImportDraft", () => {
-  test("a failed attempt replaces the errors and keeps the text", () => {
-    const importer = vi.fn();
-    const draft = new ImportDraft(importer);
-    draft.text = "{";
-    expect(draft.submit()).toBe(false);
-    expect(draft.errors).toEqual([importErrors.invalidJson]);
-    draft.text = "[]";
-    draft.submit();
-    expect(draft.errors).toEqual([importErrors.missingName, importErrors.missingPhases]);
-    expect(draft.text).toBe("[]");
-    expect(importer).not.toHaveBeenCalled();
+let store: ChecklistStore;
+let notice: UndoNotice;
+/** The undo notice's pending expiry, run by the test instead of a clock. */
+let expire: (() => void) | undefined;
+
+beforeEach(() => {
+  store = new ChecklistStore({ storage: documentStorage(new MemoryTexts()) });
+  const timer: StartTimer = (callback) => {
+    expire = callback;
+    return () => (expire = undefined);
+  };
+  notice = new UndoNotice({ timer });
+});
+
+const draft = () => new ImportDraft(store, notice);
+const library = () => store.aircraft.map(copyProfile);
+
+function profile(id: string, label = "Item"): AircraftProfile {
+  return {
+    schemaVersion: 1,
+    id,
+    name: id.toUpperCase(),
+    phases: [{ id: "p", name: "P", items: [{ id: "i", label, action: "A" }] }],
+  };
+}
+
+function file(bytes: Uint8Array | string, name: string): File {
+  return new File([bytes as Uint8Array<ArrayBuffer>], name);
+}
+
+describe("a pasted or loaded profile", () => {
+  test("a failed attempt replaces the errors, keeps the text and imports nothing", () => {
+    const d = draft();
+    const before = library();
+    d.text = "{";
+    expect(d.submit()).toBe("stopped");
+    expect(d.errors).toEqual([importErrors.invalidJson]);
+    d.text = "[]";
+    d.submit();
+    expect(d.errors).toEqual([importErrors.missingName, importErrors.missingPhases]);
+    expect(d.text).toBe("[]");
+    expect(library()).toEqual(before);
   });
 
-  test("a successful import hands the profile over and empties the draft", () => {
-    const importer = vi.fn();
-    const draft = new ImportDraft(importer);
-    draft.text = "[]";
-    draft.submit();
-    draft.text = '{"name": "Élan 2", "phases": [{}]}';
-    expect(draft.submit()).toBe(true);
-    expect(importer).toHaveBeenCalledWith(expect.objectContaining({ id: "elan-2" }));
-    expect([draft.text, draft.errors]).toEqual(["", []]);
+  test("a clean import selects the profile, empties the draft and has nothing to report", () => {
+    const d = draft();
+    d.text = "[]";
+    d.submit();
+    d.text = '{"name": "Élan 2", "phases": [{}]}';
+    expect(d.submit()).toBe("done");
+    expect(store.selectedAircraftId).toBe("elan-2");
+    expect([d.text, d.errors, d.report, notice.shown]).toEqual(["", [], undefined, false]);
   });
 
   test.each([
@@ -35,61 +75,220 @@ describe("ImportDraft", () => {
     [" \n\t\u00a0\ufeff", false],
     [" x ", true],
   ])("text %j can be imported: %s", (text, can) => {
-    const draft = new ImportDraft(() => {});
-    draft.text = text;
-    expect(draft.canImport).toBe(can);
+    const d = draft();
+    d.text = text;
+    expect(d.canImport).toBe(can);
   });
 
   test("loading takes the first file's text and leaves the errors", async () => {
-    const draft = new ImportDraft(() => {});
-    draft.text = "{";
-    draft.submit();
-    await draft.load([new Blob(['{"name":"Ça"}']), new Blob(["second"])]);
-    expect(draft.text).toBe('{"name":"Ça"}');
-    expect(draft.errors).toEqual([importErrors.invalidJson]);
+    const d = draft();
+    d.text = "{";
+    d.submit();
+    await d.load([new Blob(['{"name":"Ça"}']), new Blob(["second"])]);
+    expect(d.text).toBe('{"name":"Ça"}');
+    expect(d.errors).toEqual([importErrors.invalidJson]);
   });
 
   test("names a limit the text goes past, in the interface's language, and imports nothing", () => {
-    const importer = vi.fn();
-    const draft = new ImportDraft(importer);
+    const d = draft();
     const deep = 100_000;
-    draft.text = `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(deep)}${"]".repeat(deep)}}]}]}`;
-    expect(draft.submit()).toBe(false);
-    expect(draft.errors).toEqual([
-      "An auto-validation rule is nested too deeply: at most 8 levels.",
-    ]);
+    d.text = `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(deep)}${"]".repeat(deep)}}]}]}`;
+    expect(d.submit()).toBe("stopped");
+    expect(d.errors).toEqual(["An auto-validation rule is nested too deeply: at most 8 levels."]);
     catalogue.setLanguage("fr");
-    expect(draft.errors).toEqual([
+    expect(d.errors).toEqual([
       "Une règle d'auto-validation est trop imbriquée : 8 niveaux au plus.",
     ]);
-    draft.text = '{"name":"N","phases":[{"items":[{"label":"' + "x".repeat(201) + '"}]}]}';
-    draft.submit();
-    expect(draft.errors).toEqual(["Champ « label » trop long : 200 caractères au plus."]);
-    draft.text = "{";
-    draft.submit();
-    expect(draft.errors).toEqual([importErrors.invalidJson]);
-    expect(importer).not.toHaveBeenCalled();
+    d.text = '{"name":"N","phases":[{"items":[{"label":"' + "x".repeat(201) + '"}]}]}';
+    d.submit();
+    expect(d.errors).toEqual(["Champ « label » trop long : 200 caractères au plus."]);
+    d.text = "{";
+    d.submit();
+    expect(d.errors).toEqual([importErrors.invalidJson]);
+    expect(store.customAircraft).toEqual([]);
   });
 
-  test("refuses to load a file larger than the text limit, naming it", async () => {
-    const draft = new ImportDraft(() => {});
-    draft.text = "kept";
-    const huge = { size: profileLimits.text + 1, text: vi.fn() } as unknown as Blob;
-    await draft.load([huge]);
-    expect([draft.text, draft.errors]).toEqual([
+  test("refuses to load a text file larger than the text limit, naming it", async () => {
+    const d = draft();
+    d.text = "kept";
+    await d.load([new Blob([" ".repeat(profileLimits.text + 1)])]);
+    expect([d.text, d.errors]).toEqual([
       "kept",
       ["The text is too long: at most 2000000 characters."],
     ]);
-    expect(huge.text).not.toHaveBeenCalled();
   });
 
   test.each([
     ["no file", []],
-    ["an unreadable file", [{ text: () => Promise.reject(new Error("gone")) } as unknown as Blob]],
+    [
+      "an unreadable file",
+      [
+        {
+          slice: () => ({ arrayBuffer: () => Promise.reject(new Error("gone")) }),
+        } as unknown as Blob,
+      ],
+    ],
   ])("%s changes nothing", async (_, files) => {
-    const draft = new ImportDraft(() => {});
-    draft.text = "kept";
-    await draft.load(files);
-    expect(draft.text).toBe("kept");
+    const d = draft();
+    d.text = "kept";
+    await d.load(files);
+    expect(d.text).toBe("kept");
+  });
+
+  test("imports a profile whose rules can never tick, and names each such item", () => {
+    const d = draft();
+    d.text = JSON.stringify({
+      name: "Nav",
+      phases: [
+        {
+          name: "Taxi",
+          items: [
+            { label: "Nav lights", autoCheck: { variable: "light.nav", op: "truthy" } },
+            { label: "Gear", autoCheck: { variable: "gear.down", op: "==", value: true } },
+            { label: "Fine", autoCheck: { variable: "gear.down", op: "truthy" } },
+          ],
+        },
+      ],
+    });
+    expect(d.submit()).toBe("reported");
+    expect(store.selectedAircraft.name).toBe("Nav");
+    expect(d.report).toEqual({
+      imported: 1,
+      refused: [],
+      rules: [
+        {
+          aircraft: "Nav",
+          reports: [
+            expect.objectContaining({
+              itemLabel: "Nav lights",
+              problem: { kind: "unknownVariable", variable: "light.nav" },
+            }),
+            expect.objectContaining({
+              itemLabel: "Gear",
+              problem: { kind: "unknownOperator", op: '"=="' },
+            }),
+          ],
+        },
+      ],
+    });
+  });
+});
+
+describe("a replacing import", () => {
+  test("acts at once, offers undo of exactly the replaced profile, and the offer expires", () => {
+    store.importAircraft(profile("mine", "Before"));
+    store.importAircraft(profile("other"));
+    const before = library();
+    const d = draft();
+    d.text = JSON.stringify(profile("mine", "After"));
+    // The pilot's profile differs from what comes in, so the first press only warns.
+    expect(d.submit()).toBe("stopped");
+    expect(d.replaceWarning).toEqual(["MINE"]);
+    expect(library()).toEqual(before);
+    expect(d.submit()).toBe("done");
+    expect(store.aircraft.find((entry) => entry.id === "mine")?.phases[0].items[0].label).toBe(
+      "After",
+    );
+    expect(notice.text).toBe("“MINE” replaced by the import.");
+
+    notice.undo();
+    expect(library()).toEqual(before);
+
+    d.text = JSON.stringify(profile("mine", "Again"));
+    d.submit();
+    d.submit();
+    expect(notice.shown).toBe(true);
+    expect(expire).toBeDefined();
+    expire!();
+    expect(notice.shown).toBe(false);
+    expect(store.aircraft.find((entry) => entry.id === "mine")?.phases[0].items[0].label).toBe(
+      "Again",
+    );
+  });
+
+  test("a built-in replaced as shipped acts without asking, and its undo lists it again", () => {
+    const before = library();
+    const d = draft();
+    d.text = JSON.stringify(profile("c172"));
+    expect(d.submit()).toBe("done");
+    expect(notice.text).toBe("“Cessna 172” replaced by the import.");
+    notice.undo();
+    expect(library()).toEqual(before);
+    expect(store.customAircraft).toEqual([]);
+  });
+
+  test("a changed text asks again", () => {
+    store.importAircraft(profile("mine", "Before"));
+    const d = draft();
+    d.text = JSON.stringify(profile("mine", "After"));
+    d.submit();
+    d.text = JSON.stringify(profile("mine", "After!"));
+    expect(d.replaceWarning).toBeUndefined();
+    expect(d.submit()).toBe("stopped");
+    expect(d.replaceWarning).toEqual(["MINE"]);
+  });
+});
+
+describe("a loaded archive", () => {
+  test("brings back the library it was exported from, and reports what it refused", async () => {
+    store.importAircraft(profile("mine"));
+    store.selectAircraft("c172");
+    store.renamePhase("Edited");
+    const exported = library();
+    const entries = unzipSync(await buildArchive(exported));
+    const bytes = zipSync({ ...entries, "zz-broken.json": strToU8("{") });
+
+    store.deleteAircraft("mine");
+    store.deleteAircraft("b738");
+    store.selectAircraft("c172");
+    store.renamePhase("Changed since");
+
+    const d = draft();
+    await d.load([file(bytes, "quilmora-avions.zip")]);
+    expect(d.archive?.entries).toHaveLength(exported.length + 1);
+    expect(d.canImport).toBe(true);
+    // The pilot changed c172 since the backup: the first press names it.
+    expect(d.submit()).toBe("stopped");
+    expect(d.replaceWarning).toEqual(["Cessna 172"]);
+    expect(d.submit()).toBe("reported");
+    expect(library()).toEqual(exported);
+    expect(d.report).toEqual({
+      imported: exported.length,
+      refused: [
+        { name: "zz-broken.json", refusal: { kind: "errors", errors: [importErrors.invalidJson] } },
+      ],
+      rules: [],
+    });
+    expect(d.archive).toBeUndefined();
+    expect(notice.text).toBe(`Aircraft imported from the backup: ${exported.length}.`);
+    notice.undo();
+    expect(store.aircraft.find((entry) => entry.id === "c172")?.phases[0].name).toBe(
+      "Changed since",
+    );
+    expect(store.aircraft.some((entry) => entry.id === "mine")).toBe(false);
+  });
+
+  test.each([
+    ["a .zip file that is none", file("not a zip", "backup.zip")],
+    ["a ZIP cut short", file(zipSync({ "a.json": strToU8("{}") }).slice(0, 30), "a.json")],
+  ])("refuses %s as a whole and keeps the text", async (_, chosen) => {
+    const d = draft();
+    d.text = "kept";
+    await d.load([chosen]);
+    expect([d.text, d.archive, d.errors]).toEqual([
+      "kept",
+      undefined,
+      ["This file is not a ZIP archive that can be read."],
+    ]);
+  });
+
+  test("an archive of nothing usable imports nothing and says why", async () => {
+    const before = library();
+    const d = draft();
+    await d.load([file(zipSync({ "readme.txt": strToU8("hi") }), "x.zip")]);
+    expect(d.submit()).toBe("reported");
+    expect(library()).toEqual(before);
+    expect(d.report?.refused).toEqual([{ name: "readme.txt", refusal: { kind: "notJsonFile" } }]);
+    expect(notice.shown).toBe(false);
   });
 });

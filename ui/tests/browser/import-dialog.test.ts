@@ -124,9 +124,9 @@ describe("the import dialog", () => {
     }
   });
 
-  it("offers only JSON files in the chooser", async () => {
+  it("offers JSON files and ZIP archives in the chooser", async () => {
     const accept = await dialog().locator("input[type=file]").getAttribute("accept");
-    expect(accept?.split(",")).toEqual([".json", "application/json"]);
+    expect(accept?.split(",")).toEqual([".json", "application/json", ".zip", "application/zip"]);
   });
 
   it("closes on the backdrop and the close button, not on the panel, and forgets the draft", async () => {

@@ -1,0 +1,138 @@
+// Desktop-wide keys and controller buttons that work the checklist while the simulator has the
+// keyboard focus: what the pilot bound, as stored with the settings and sent to the core.
+
+import { isRecord } from "../engine/profile";
+
+export const controlActions = ["tick-item", "next-item", "previous-item", "next-phase"] as const;
+export type ControlAction = (typeof controlActions)[number];
+
+export interface ControllerButton {
+  /** The name the device reports, so the same button on another stick does nothing. */
+  device: string;
+  button: number;
+}
+
+export interface ActionBinding {
+  /** A key combination in the core's form, "<Control><Alt>space". */
+  key: string | null;
+  button: ControllerButton | null;
+}
+
+export interface ControlSettings {
+  keys: boolean;
+  buttons: boolean;
+  bindings: Readonly<Record<ControlAction, ActionBinding>>;
+}
+
+/** Ctrl+Alt with the checklist's own keys: combinations a simulator rarely binds. */
+export const defaultControls: Readonly<ControlSettings> = {
+  keys: false,
+  buttons: false,
+  bindings: {
+    "tick-item": { key: "<Control><Alt>space", button: null },
+    "next-item": { key: "<Control><Alt>Down", button: null },
+    "previous-item": { key: "<Control><Alt>Up", button: null },
+    "next-phase": { key: "<Control><Alt>Right", button: null },
+  },
+};
+
+export function isControlAction(value: unknown): value is ControlAction {
+  return controlActions.includes(value as ControlAction);
+}
+
+export function buttonOf(value: unknown): ControllerButton | null {
+  return isRecord(value) &&
+    typeof value.device === "string" &&
+    Number.isInteger(value.button) &&
+    (value.button as number) >= 0
+    ? { device: value.device, button: value.button as number }
+    : null;
+}
+
+/** The stored value, each part that is not of its form taken from the defaults. */
+export function controlSettingsOf(
+  stored: unknown,
+  d: Readonly<ControlSettings> = defaultControls,
+): ControlSettings {
+  const raw = isRecord(stored) ? stored : {};
+  const bindings = isRecord(raw.bindings) ? raw.bindings : {};
+  const bindingOf = (action: ControlAction): ActionBinding => {
+    const entry = bindings[action];
+    if (!isRecord(entry)) return d.bindings[action];
+    return {
+      key: typeof entry.key === "string" || entry.key === null ? entry.key : d.bindings[action].key,
+      button: buttonOf(entry.button),
+    };
+  };
+  return {
+    keys: typeof raw.keys === "boolean" ? raw.keys : d.keys,
+    buttons: typeof raw.buttons === "boolean" ? raw.buttons : d.buttons,
+    bindings: Object.fromEntries(controlActions.map((a) => [a, bindingOf(a)])) as Record<
+      ControlAction,
+      ActionBinding
+    >,
+  };
+}
+
+const modifierNames: readonly [keyof KeyboardEventInit & string, string][] = [
+  ["ctrlKey", "Control"],
+  ["altKey", "Alt"],
+  ["shiftKey", "Shift"],
+  ["metaKey", "Super"],
+];
+
+const namedKeys: Readonly<Record<string, string>> = {
+  Space: "space",
+  Enter: "Return",
+  Tab: "Tab",
+  Backspace: "BackSpace",
+  Delete: "Delete",
+  Insert: "Insert",
+  Home: "Home",
+  End: "End",
+  PageUp: "Page_Up",
+  PageDown: "Page_Down",
+  ArrowUp: "Up",
+  ArrowDown: "Down",
+  ArrowLeft: "Left",
+  ArrowRight: "Right",
+  Pause: "Pause",
+  Minus: "minus",
+  Equal: "equal",
+  Comma: "comma",
+  Period: "period",
+  Slash: "slash",
+};
+
+/**
+ * The combination a key press in the page names, in the core's form; undefined for a press of a
+ * modifier alone, a key the core does not take, or a key without a modifier (grabbed for the
+ * whole desktop, a bare key would be taken from the simulator).
+ */
+export function acceleratorOf(press: {
+  code: string;
+  ctrlKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+  metaKey: boolean;
+}): string | undefined {
+  const modifiers = modifierNames.filter(([flag]) => press[flag as keyof typeof press]);
+  if (modifiers.length === 0) return undefined;
+  const { code } = press;
+  let key: string | undefined = namedKeys[code];
+  if (/^Key[A-Z]$/.test(code)) key = code.slice(3).toLowerCase();
+  else if (/^Digit[0-9]$/.test(code)) key = code.slice(5);
+  else if (/^Numpad[0-9]$/.test(code)) key = `KP_${code.slice(6)}`;
+  else if (/^F([1-9]|[12][0-9]|3[0-5])$/.test(code)) key = code;
+  if (key === undefined) return undefined;
+  return modifiers.map(([, name]) => `<${name}>`).join("") + key;
+}
+
+/** "<Control><Alt>space" as a person reads it: "Ctrl+Alt+Space". */
+export function acceleratorLabel(accelerator: string): string {
+  const parts = [...accelerator.matchAll(/<([^>]+)>/g)].map(([, m]) =>
+    m === "Control" ? "Ctrl" : m,
+  );
+  const key = accelerator.replace(/<[^>]+>/g, "");
+  return [...parts, key.charAt(0).toUpperCase() + key.slice(1).replace("_", " ")].join("+");
+}
