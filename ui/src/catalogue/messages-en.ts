@@ -68,6 +68,32 @@ export const en = {
     revoke: "Revoke",
     revokeTitle: "Revoke {name}: it must be paired again",
   },
+  controls: {
+    title: "Keys and controller buttons",
+    hint: "Work the checklist while the simulator has the focus. They act as the checklist's own keys, in copilot mode.",
+    keys: "Desktop-wide keys",
+    buttons: "Joystick and yoke buttons",
+    key: "Key",
+    button: "Button",
+    pressKey: "Press the keys…",
+    pressButton: "Press a button…",
+    capture: "Bind a button",
+    cancel: "Cancel",
+    clear: "Clear",
+    noButton: "None",
+    buttonName: "{device}, button {button}",
+    keyRefused: "Another program holds {key}.",
+    "not-x11":
+      "This session cannot grab keys for the whole desktop (Wayland). Use controller buttons, or log in to an X11 session.",
+    "no-display": "Keys cannot be grabbed: there is no display.",
+    unavailable: "Keys cannot be grabbed in this session.",
+    actions: {
+      "tick-item": "Tick the item under the cursor",
+      "next-item": "Next item",
+      "previous-item": "Previous item",
+      "next-phase": "Next phase",
+    },
+  },
   pairing: {
     neededTitle: "This screen is not paired",
     needed:

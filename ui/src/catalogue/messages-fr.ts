@@ -71,6 +71,32 @@ export const fr: Messages = {
     revoke: "Révoquer",
     revokeTitle: "Révoquer {name} : il devra être appairé à nouveau",
   },
+  controls: {
+    title: "Touches et boutons de manette",
+    hint: "Utilisez la checklist pendant que le simulateur a le focus. Ils agissent comme les touches de la checklist, en mode copilote.",
+    keys: "Touches globales",
+    buttons: "Boutons de joystick et de manche",
+    key: "Touche",
+    button: "Bouton",
+    pressKey: "Appuyez sur les touches…",
+    pressButton: "Appuyez sur un bouton…",
+    capture: "Associer un bouton",
+    cancel: "Annuler",
+    clear: "Effacer",
+    noButton: "Aucun",
+    buttonName: "{device}, bouton {button}",
+    keyRefused: "Un autre programme utilise {key}.",
+    "not-x11":
+      "Cette session ne peut pas capturer de touches pour tout le bureau (Wayland). Utilisez les boutons de manette, ou ouvrez une session X11.",
+    "no-display": "Impossible de capturer des touches : aucun affichage.",
+    unavailable: "Impossible de capturer des touches dans cette session.",
+    actions: {
+      "tick-item": "Cocher l'élément sous le curseur",
+      "next-item": "Élément suivant",
+      "previous-item": "Élément précédent",
+      "next-phase": "Phase suivante",
+    },
+  },
   pairing: {
     neededTitle: "Cet écran n'est pas appairé",
     needed:

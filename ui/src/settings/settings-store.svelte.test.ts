@@ -87,13 +87,16 @@ describe("saving the settings", () => {
     expect([again.soundEnabled, again.voiceEnabled]).toEqual([true, false]);
   });
 
-  it("writes all sixteen fields in their fixed order after a change", async () => {
+  it("writes all seventeen fields in their fixed order after a change", async () => {
     const store = storeWith('{"volume":0}');
     store.toggleVoice();
     await nextStep();
     expect(medium.writes).toEqual([
       '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
         '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true,' +
+        '"controls":{"keys":false,"buttons":false,"bindings":{"tick-item":{"key":"<Control><Alt>space","button":null},' +
+        '"next-item":{"key":"<Control><Alt>Down","button":null},"previous-item":{"key":"<Control><Alt>Up","button":null},' +
+        '"next-phase":{"key":"<Control><Alt>Right","button":null}}},' +
         '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740,' +
         '"autoAdvance":false,"textSize":100}',
     ]);

@@ -3,7 +3,9 @@ import { appScreen, appStorage } from "../bridge/app-bridge";
 import type { DocumentStorage } from "../bridge/storage";
 import { catalogue } from "../catalogue/catalogue.svelte";
 import { simSources, type SimSource } from "../engine/profile";
+import { controlSettingsOf, defaultControls, type ControlSettings } from "./control-settings";
 import { isStorableAddress, type AddressedSource } from "./sim-address";
+import { textSizeOf } from "./text-size";
 
 export const settingsKey = "fdc:settings";
 
@@ -18,6 +20,8 @@ export interface Settings {
   alwaysOnTop: boolean;
   appOpacity: number;
   sidebarOpen: boolean;
+  /** Desktop-wide keys and controller buttons for the checklist, off until turned on. */
+  controls: ControlSettings;
   /** Where each simulator listens, "" for its default (MSFS has none). */
   msfsAddress: string;
   xplaneAddress: string;
@@ -42,6 +46,7 @@ export const defaultSettings: Readonly<Settings> = {
   alwaysOnTop: true,
   appOpacity: 1,
   sidebarOpen: true,
+  controls: defaultControls,
   msfsAddress: "",
   xplaneAddress: "",
   secondScreen: false,
@@ -113,6 +118,7 @@ function readSettings(stored: unknown, d: Readonly<Settings>): Settings {
     alwaysOnTop: bool("alwaysOnTop", d.alwaysOnTop),
     appOpacity: number("appOpacity", d.appOpacity, opacityRange),
     sidebarOpen: bool("sidebarOpen", d.sidebarOpen),
+    controls: controlSettingsOf(raw.controls, d.controls),
     msfsAddress: address("msfsAddress", "msfs"),
     xplaneAddress: address("xplaneAddress", "xplane"),
     secondScreen: bool("secondScreen", d.secondScreen),
@@ -215,6 +221,13 @@ export class SettingsStore {
   }
   set sidebarOpen(open: boolean) {
     this.#set("sidebarOpen", open);
+  }
+
+  get controls(): ControlSettings {
+    return this.#values.controls;
+  }
+  set controls(value: ControlSettings) {
+    this.#set("controls", value);
   }
 
   get msfsAddress() {
