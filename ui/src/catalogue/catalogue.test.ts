@@ -401,6 +401,37 @@ const expectedTexts: [MessageKey, string, string][] = [
     "A ZIP archive with one JSON file per aircraft ({count}).",
     "Une archive ZIP avec un fichier JSON par avion ({count}).",
   ],
+  ["undo.region", "Undo the last change", "Annuler la dernière modification"],
+  ["undo.undo", "Undo", "Annuler"],
+  ["undo.dismiss", "Dismiss", "Masquer"],
+  ["undo.phaseUnchecked", "Phase “{phase}” unchecked.", "Phase « {phase} » décochée."],
+  [
+    "undo.aircraftUnchecked",
+    "All phases of “{aircraft}” unchecked.",
+    "Toutes les phases de « {aircraft} » décochées.",
+  ],
+  ["undo.aircraftDeleted", "“{aircraft}” deleted.", "« {aircraft} » supprimé."],
+  [
+    "undo.builtInRestored",
+    "“{aircraft}” restored as shipped.",
+    "« {aircraft} » rétabli d'origine.",
+  ],
+  [
+    "undo.builtInsRestored",
+    "Built-in aircraft restored as shipped: {count}.",
+    "Avions d'origine rétablis : {count}.",
+  ],
+  ["restore.title", "Built-in aircraft", "Avions d'origine"],
+  [
+    "restore.hint",
+    "Brings back deleted or edited built-in aircraft as shipped. Your own aircraft stay as they are.",
+    "Rétablit les avions d'origine supprimés ou modifiés. Tes propres avions restent tels quels.",
+  ],
+  ["restore.all", "Restore all ({count})", "Tout rétablir ({count})"],
+  ["restore.one", "Restore", "Rétablir"],
+  ["restore.oneTitle", "Restore “{aircraft}” as shipped", "Rétablir « {aircraft} » d'origine"],
+  ["restore.deleted", "deleted", "supprimé"],
+  ["restore.edited", "edited", "modifié"],
 ];
 
 function keysOf(tree: object, prefix = ""): string[] {
