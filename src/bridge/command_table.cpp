@@ -4,13 +4,19 @@
 
 namespace quilmora {
 
-void CommandTable::add(std::string name, CommandHandler handler, CommandThread thread) {
-    handlers_.insert_or_assign(std::move(name), Entry{std::move(handler), thread});
+void CommandTable::add(std::string name, CommandHandler handler, CommandThread thread,
+                       CommandAccess access) {
+    handlers_.insert_or_assign(std::move(name), Entry{std::move(handler), thread, access});
 }
 
 CommandThread CommandTable::thread_of(std::string_view name) const {
     const auto found = handlers_.find(name);
     return found == handlers_.end() ? CommandThread::caller : found->second.thread;
+}
+
+CommandAccess CommandTable::access_of(std::string_view name) const {
+    const auto found = handlers_.find(name);
+    return found == handlers_.end() ? CommandAccess::every_screen : found->second.access;
 }
 
 namespace {

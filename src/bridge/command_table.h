@@ -32,13 +32,18 @@ using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 // (downloads) on a thread of their own, so that no file write waits behind them either.
 enum class CommandThread { caller, background, long_running };
 
+// Who may call a command over the server: every paired screen, or only the desktop's main window
+// (its own documents, window, updates and pairings are not a second screen's to change).
+enum class CommandAccess { every_screen, main_screen };
+
 // The closed set of commands the page may call. Arguments are checked by each handler's guard
 // clauses before it acts; an unknown name reaches no handler.
 class CommandTable {
 public:
-    void add(std::string name, CommandHandler handler,
-             CommandThread thread = CommandThread::caller);
+    void add(std::string name, CommandHandler handler, CommandThread thread = CommandThread::caller,
+             CommandAccess access = CommandAccess::every_screen);
     CommandThread thread_of(std::string_view name) const;
+    CommandAccess access_of(std::string_view name) const;
     CommandReply call(std::string_view name, const nlohmann::json& args) const;
     // The same call, made later: it holds its own copy of the handler, so it may run on a thread
     // that outlives the table.
@@ -48,6 +53,7 @@ private:
     struct Entry {
         CommandHandler handler;
         CommandThread thread;
+        CommandAccess access;
     };
     std::map<std::string, Entry, std::less<>> handlers_;
 };

@@ -85,4 +85,24 @@ void add_storage_commands(CommandTable& table, HostFacilities& facilities,
         CommandThread::background);
 }
 
+void add_window_documents_command(CommandTable& table, HostFacilities& facilities,
+                                  std::vector<SetAsideCopy> copies_at_start) {
+    nlohmann::ordered_json copies = nlohmann::ordered_json::array();
+    for (const auto& copy : copies_at_start) {
+        copies.push_back({{"key", copy.key}, {"copy", copy.copy.string()}});
+    }
+    table.add(
+        "stored_documents",
+        [&facilities, copies](const nlohmann::json&) {
+            nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+            for (const auto key : stored_document_keys()) {
+                if (auto text = facilities.read_stored(std::string(key))) {
+                    texts[std::string(key)] = *text;
+                }
+            }
+            return CommandReply::success({{"documents", std::move(texts)}, {"setAside", copies}});
+        },
+        CommandThread::background, CommandAccess::main_screen);
+}
+
 }  // namespace quilmora

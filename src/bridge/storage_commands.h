@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "bridge/command_table.h"
 #include "bridge/facility_commands.h"
 #include "sim/event_sink.h"
+#include "storage/stored_documents.h"
 
 namespace quilmora {
 
@@ -15,5 +17,12 @@ inline constexpr std::string_view kDocumentChangedEvent = "document-changed";
 // what other screens wrote meanwhile; the merged text is the answer, and every page is told.
 void add_storage_commands(CommandTable& table, HostFacilities& facilities,
                           std::shared_ptr<EventSink> events);
+
+// "stored_documents": every stored document, {"documents": {key: text}, "setAside": [{"key",
+// "copy"}]} with the copies put aside at start, for a main window the core serves instead of
+// handing them over before its first script. Only the main window may read them: all but the
+// shared one describe that window alone.
+void add_window_documents_command(CommandTable& table, HostFacilities& facilities,
+                                  std::vector<SetAsideCopy> copies_at_start);
 
 }  // namespace quilmora

@@ -42,11 +42,23 @@ DeviceBook::DeviceBook(std::filesystem::path file, const Clock& clock, EpochMill
     load();
 }
 
+std::string_view role_name(ScreenRole role) {
+    return role == ScreenRole::main ? "main" : "second";
+}
+
 PairingCode DeviceBook::new_code() {
     std::string code = random_text(kCodeBytes);
     const std::lock_guard lock(mutex_);
     code_digest_ = secret_digest(code);
     code_expires_ = clock_.now() + kPairingCodeLifetime;
+    return {std::move(code), kPairingCodeLifetime};
+}
+
+PairingCode DeviceBook::new_window_code() {
+    std::string code = random_text(kCodeBytes);
+    const std::lock_guard lock(mutex_);
+    window_code_digest_ = secret_digest(code);
+    window_code_expires_ = clock_.now() + kPairingCodeLifetime;
     return {std::move(code), kPairingCodeLifetime};
 }
 
@@ -61,34 +73,60 @@ bool DeviceBook::attempt_allowed() {
 }
 
 std::variant<DeviceGrant, PairingRefusal> DeviceBook::pair(const std::string& code,
-                                                           std::string name) {
+                                                           std::string name,
+                                                           bool on_this_computer) {
     const std::lock_guard lock(mutex_);
     if (!attempt_allowed()) return PairingRefusal::too_many_attempts;
-    const bool valid = code_digest_ && clock_.now() < code_expires_ &&
-                       same_digest(*code_digest_, secret_digest(code));
-    if (!valid) return PairingRefusal::unknown_code;
-    code_digest_.reset();  // used once
+    const auto now = clock_.now();
+    const auto digest = secret_digest(code);
+    const auto matches = [&](const std::optional<std::string>& held, MonoTime expires) {
+        return held && now < expires && same_digest(*held, digest);
+    };
+    ScreenRole role = ScreenRole::second;
+    if (matches(code_digest_, code_expires_)) {
+        code_digest_.reset();  // used once
+    } else if (on_this_computer && matches(window_code_digest_, window_code_expires_)) {
+        window_code_digest_.reset();
+        role = ScreenRole::main;
+    } else {
+        return PairingRefusal::unknown_code;
+    }
     DeviceGrant grant;
     grant.token = random_text(kTokenBytes);
-    grant.device = {random_text(9), tidy_name(std::move(name)), secret_digest(grant.token),
-                    wall_clock_(), wall_clock_()};
-    devices_.push_back(grant.device);
-    save();
+    grant.device = {random_text(9),
+                    tidy_name(std::move(name)),
+                    secret_digest(grant.token),
+                    wall_clock_(),
+                    wall_clock_(),
+                    role};
+    if (role == ScreenRole::main) {
+        windows_.push_back(grant.device);
+    } else {
+        devices_.push_back(grant.device);
+        save();
+    }
     return grant;
 }
 
 std::optional<PairedDevice> DeviceBook::admit(const std::string& token) {
     const std::lock_guard lock(mutex_);
-    const auto device = std::find_if(devices_.begin(), devices_.end(), holds_token(token));
-    if (device == devices_.end()) return std::nullopt;
-    device->last_seen = wall_clock_();
-    save();
-    return *device;
+    for (auto* list : {&devices_, &windows_}) {
+        const auto device = std::find_if(list->begin(), list->end(), holds_token(token));
+        if (device == list->end()) continue;
+        device->last_seen = wall_clock_();
+        if (device->role == ScreenRole::second) save();
+        return *device;
+    }
+    return std::nullopt;
 }
 
-bool DeviceBook::knows(const std::string& token) const {
+std::optional<ScreenRole> DeviceBook::role_of(const std::string& token) const {
     const std::lock_guard lock(mutex_);
-    return std::any_of(devices_.begin(), devices_.end(), holds_token(token));
+    for (const auto* list : {&devices_, &windows_}) {
+        const auto device = std::find_if(list->begin(), list->end(), holds_token(token));
+        if (device != list->end()) return device->role;
+    }
+    return std::nullopt;
 }
 
 bool DeviceBook::revoke(const std::string& id) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -21,12 +22,19 @@ inline constexpr auto kPairingCodeLifetime = std::chrono::minutes(10);
 // the limit only keeps a noisy peer from filling the log.
 inline constexpr int kPairingAttemptsPerMinute = 20;
 
+// What a paired browser is to the core: the desktop's own window ("main"), which the core opens
+// itself and which acts as the desktop's window, or a second screen that follows the flight.
+enum class ScreenRole { second, main };
+
+std::string_view role_name(ScreenRole role);
+
 struct PairedDevice {
     std::string id;
     std::string name;
     std::string token_digest;    // the token itself is only ever held by the device
     std::int64_t paired_at = 0;  // milliseconds since the epoch
     std::int64_t last_seen = 0;
+    ScreenRole role = ScreenRole::second;
 };
 
 struct PairingCode {
@@ -43,7 +51,9 @@ struct DeviceGrant {
 enum class PairingRefusal { unknown_code, too_many_attempts };
 
 // The devices allowed to open the bridge, and the one pairing code that admits a new one. Only
-// digests of the tokens are stored, in a file of their own that no page command can name.
+// digests of the tokens are stored, in a file of their own that no page command can name. The
+// core's own window pairs with a code of its own, apart from the devices' code; that pairing is
+// the only one with the main role, lasts as long as the process, and is neither listed nor saved.
 class DeviceBook {
 public:
     using EpochMilliseconds = std::function<std::int64_t()>;
@@ -52,12 +62,18 @@ public:
 
     // A new single-use code (128 random bits) for the next device; the previous one stops working.
     PairingCode new_code();
-    std::variant<DeviceGrant, PairingRefusal> pair(const std::string& code, std::string name);
+    // A new single-use code for the window the core opens itself; only the core asks for it, and
+    // it admits a browser on this computer only. The previous window code stops working.
+    PairingCode new_window_code();
+    // `on_this_computer`: the request came over loopback, where the core's own window is.
+    std::variant<DeviceGrant, PairingRefusal> pair(const std::string& code, std::string name,
+                                                   bool on_this_computer = false);
     // The device a token belongs to, marked as seen now; nothing for an unknown token.
     std::optional<PairedDevice> admit(const std::string& token);
-    // Whether a token belongs to a device, without marking it as seen.
-    bool knows(const std::string& token) const;
+    // The role of the device a token belongs to, without marking it as seen.
+    std::optional<ScreenRole> role_of(const std::string& token) const;
     bool revoke(const std::string& id);
+    // The paired second screens, as saved; the window's pairing is not among them.
     std::vector<PairedDevice> devices() const;
 
 private:
@@ -70,8 +86,11 @@ private:
     EpochMilliseconds wall_clock_;
     mutable std::mutex mutex_;
     std::vector<PairedDevice> devices_;
+    std::vector<PairedDevice> windows_;  // the core's own window, never saved
     std::optional<std::string> code_digest_;
     MonoTime code_expires_{};
+    std::optional<std::string> window_code_digest_;
+    MonoTime window_code_expires_{};
     std::deque<MonoTime> attempts_;
 };
 

@@ -56,6 +56,12 @@ std::string peer_of(const beast::tcp_stream& stream) {
     return stream.socket().remote_endpoint(ignored).address().to_string();
 }
 
+bool from_this_computer(const beast::tcp_stream& stream) {
+    beast::error_code error;
+    const auto address = stream.socket().remote_endpoint(error).address();
+    return !error && address.is_loopback();
+}
+
 std::optional<std::string> device_token(const Request& request) {
     return cookie_value(request[http::field::cookie], kDeviceCookie);
 }
@@ -131,8 +137,10 @@ Response HttpSession::answer(const Request& request) {
     const std::string path = asset_path_of(request.target());
     if (path == "/session" && request.method() == http::verb::get) {
         const auto token = device_token(request);
+        const auto role = token ? context_->devices.role_of(*token) : std::nullopt;
+        if (!role) return json_reply(request, http::status::ok, {{"paired", false}});
         return json_reply(request, http::status::ok,
-                          {{"paired", token && context_->devices.knows(*token)}});
+                          {{"paired", true}, {"role", role_name(*role)}});
     }
     if (path == "/pair") {
         if (request.method() != http::verb::post) {
@@ -165,7 +173,8 @@ Response HttpSession::pair(const Request& request) {
     }
     const auto name = fields->value("name", nlohmann::json("Browser"));
     auto result = context_->devices.pair((*fields)["code"].get<std::string>(),
-                                         name.is_string() ? name.get<std::string>() : "Browser");
+                                         name.is_string() ? name.get<std::string>() : "Browser",
+                                         from_this_computer(stream_));
     if (const auto* refused = std::get_if<PairingRefusal>(&result)) {
         spdlog::warn(
             "refused a pairing from {}: {}", peer_of(stream_),
@@ -177,11 +186,14 @@ Response HttpSession::pair(const Request& request) {
                              "This pairing link was used or has expired");
     }
     const auto& grant = std::get<DeviceGrant>(result);
-    spdlog::info("paired the screen \"{}\" at {}", grant.device.name, peer_of(stream_));
+    spdlog::info("paired the {} screen \"{}\" at {}", role_name(grant.device.role),
+                 grant.device.name, peer_of(stream_));
     context_->devices_changed();
-    auto response =
-        json_reply(request, http::status::ok,
-                   {{"device", {{"id", grant.device.id}, {"name", grant.device.name}}}});
+    auto response = json_reply(request, http::status::ok,
+                               {{"device",
+                                 {{"id", grant.device.id},
+                                  {"name", grant.device.name},
+                                  {"role", role_name(grant.device.role)}}}});
     response.set(http::field::set_cookie,
                  std::string(kDeviceCookie) + "=" + grant.token + std::string(kCookieAttributes));
     return response;
@@ -208,7 +220,7 @@ void HttpSession::upgrade(Request request) {
         return refuse(http::status::service_unavailable, "Too many screens at once");
     }
     context_->devices_changed();
-    std::make_shared<SocketSession>(std::move(stream_), context_, device->id)
+    std::make_shared<SocketSession>(std::move(stream_), context_, device->id, device->role)
         ->start(std::move(request));
 }
 

@@ -54,6 +54,16 @@ std::optional<nlohmann::ordered_json> SecondScreen::pairing_offer() {
                                   {"expiresIn", code.expires_in.count()}};
 }
 
+std::optional<std::string> SecondScreen::window_address() {
+    std::string url;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!url_) return std::nullopt;
+        url = *url_;
+    }
+    return url + "#window=" + parts_.devices.new_window_code().code;
+}
+
 bool SecondScreen::revoke(const std::string& id) {
     if (!parts_.devices.revoke(id)) return false;
     server_.close_device(id);
@@ -85,27 +95,36 @@ CommandReply start_command(SecondScreen& screen, const nlohmann::json& args) {
 }  // namespace
 
 void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScreen> screen) {
-    // Stopping waits for the server's connections to close: never on the window's thread.
+    // The desktop's window runs the second screen; the screens it serves only follow. Stopping
+    // waits for the server's connections to close: never on the window's thread.
+    constexpr auto main = CommandAccess::main_screen;
     table.add(
         "second_screen_start",
         [screen](const nlohmann::json& args) { return start_command(*screen, args); },
-        CommandThread::background);
+        CommandThread::background, main);
     table.add(
         "second_screen_stop",
         [screen](const nlohmann::json&) {
             screen->stop();
             return CommandReply::success();
         },
-        CommandThread::background);
-    table.add("second_screen_status",
-              [screen](const nlohmann::json&) { return CommandReply::success(screen->status()); });
-    table.add("pair_device", [screen](const nlohmann::json&) {
-        auto offer = screen->pairing_offer();
-        if (!offer) return CommandReply::failure("pair_device: the second screen is off");
-        return CommandReply::success(std::move(*offer));
-    });
-    table.add("paired_devices",
-              [screen](const nlohmann::json&) { return CommandReply::success(screen->devices()); });
+        CommandThread::background, main);
+    table.add(
+        "second_screen_status",
+        [screen](const nlohmann::json&) { return CommandReply::success(screen->status()); },
+        CommandThread::caller, main);
+    table.add(
+        "pair_device",
+        [screen](const nlohmann::json&) {
+            auto offer = screen->pairing_offer();
+            if (!offer) return CommandReply::failure("pair_device: the second screen is off");
+            return CommandReply::success(std::move(*offer));
+        },
+        CommandThread::caller, main);
+    table.add(
+        "paired_devices",
+        [screen](const nlohmann::json&) { return CommandReply::success(screen->devices()); },
+        CommandThread::caller, main);
     table.add(
         "revoke_device",
         [screen](const nlohmann::json& args) {
@@ -116,7 +135,7 @@ void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScree
             }
             return CommandReply::success();
         },
-        CommandThread::background);
+        CommandThread::background, main);
 }
 
 }  // namespace quilmora

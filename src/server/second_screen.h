@@ -25,6 +25,9 @@ public:
     nlohmann::ordered_json status() const;
     // A one-time pairing address, {"url", "expiresIn"}; nothing while nothing is served.
     std::optional<nlohmann::ordered_json> pairing_offer();
+    // The address the core's own window opens, pairing it as the main screen; nothing while
+    // nothing is served. The core alone asks for it: no command hands it out.
+    std::optional<std::string> window_address();
     bool revoke(const std::string& id);
     nlohmann::ordered_json devices() const;
 

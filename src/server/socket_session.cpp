@@ -27,10 +27,11 @@ std::string peer_of(beast::tcp_stream& stream) {
 }  // namespace
 
 SocketSession::SocketSession(beast::tcp_stream stream, std::shared_ptr<ServerContext> context,
-                             std::string device_id)
+                             std::string device_id, ScreenRole role)
     : socket_(std::move(stream)),
       context_(std::move(context)),
       device_id_(std::move(device_id)),
+      role_(role),
       peer_(peer_of(beast::get_lowest_layer(socket_))) {}
 
 void SocketSession::start(beast::http::request<beast::http::string_body> request) {
@@ -95,6 +96,14 @@ void SocketSession::on_read(beast::error_code error) {
 
 // Runs the call where the table says it runs and sends the answer from the server's thread.
 void SocketSession::answer(BridgeRequest request) {
+    if (role_ != ScreenRole::main &&
+        context_->table.access_of(request.command) == CommandAccess::main_screen) {
+        spdlog::warn("refused \"{}\" to the second screen at {}", request.command, peer_);
+        send(json_text(reply_message(
+            request.id, CommandReply::failure(request.command + ": only the desktop's window "
+                                                                "may call it"))));
+        return;
+    }
     auto call = context_->table.bind(request.command, std::move(request.args));
     // Held weakly: a command that ends after the screen has gone keeps nothing of it alive.
     auto reply = [context = context_, weak = weak_from_this(),

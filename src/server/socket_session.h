@@ -17,11 +17,12 @@ namespace quilmora {
 
 // One paired screen's bridge: {"id","cmd","args"} calls answered by {"id","ok",…}, and every
 // event as {"event","payload"}. A screen that sends what is no call is answered with the reason;
-// one that sends too much at once, or reads too slowly, is dropped with a log line.
+// one that sends too much at once, or reads too slowly, is dropped with a log line. A second
+// screen is refused the commands kept for the main window.
 class SocketSession final : public EventSink, public std::enable_shared_from_this<SocketSession> {
 public:
     SocketSession(boost::beast::tcp_stream stream, std::shared_ptr<ServerContext> context,
-                  std::string device_id);
+                  std::string device_id, ScreenRole role);
 
     void start(boost::beast::http::request<boost::beast::http::string_body> request);
     // From any thread.
@@ -47,6 +48,7 @@ private:
     boost::beast::flat_buffer incoming_;
     std::shared_ptr<ServerContext> context_;
     std::string device_id_;
+    ScreenRole role_;
     std::string peer_;
     std::deque<std::string> outbox_;
     std::size_t unsent_bytes_ = 0;

@@ -8,6 +8,7 @@
 #include "bridge/bridge_message.h"
 #include "bridge/core_commands.h"
 #include "bridge/facility_commands.h"
+#include "bridge/storage_commands.h"
 
 namespace quilmora {
 namespace {
@@ -203,6 +204,20 @@ TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage)
     const nlohmann::ordered_json told{{"key", "fdc:checklist"}, {"text", merged}};
     EXPECT_EQ(bridge.events->received,
               (std::vector<std::string>{"document-changed " + told.dump()}));
+}
+
+TEST(BridgeCommands, HandsAServedMainWindowEveryDocumentAndTheCopiesMadeAtStart) {
+    Bridge bridge;
+    add_window_documents_command(bridge.table, bridge.facilities,
+                                 {{"fdc:theme", "/data/theme.json.bad-1", "not JSON"}});
+    bridge.facilities.stored = {{"fdc:checklist", "{}"}, {"fdc:settings", R"({"volume":1})"}};
+    const auto reply = bridge.table.call("stored_documents", json::object());
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(json::parse(reply.value.dump()), json::parse(R"({
+        "documents": {"fdc:checklist": "{}", "fdc:settings": "{\"volume\":1}"},
+        "setAside": [{"key": "fdc:theme", "copy": "/data/theme.json.bad-1"}]})"));
+    EXPECT_EQ(bridge.table.access_of("stored_documents"), CommandAccess::main_screen);
+    EXPECT_EQ(bridge.table.access_of("shared_documents"), CommandAccess::every_screen);
 }
 
 TEST(BridgeCommands, BlockingCommandsRunOnTheBackgroundQueue) {

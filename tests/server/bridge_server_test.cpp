@@ -101,7 +101,7 @@ TEST(BridgeServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
     EXPECT_EQ(core.pair(code).status, 403);  // the same address a second time
     EXPECT_EQ(
         testing::http_request(core.port, "GET", "/session", page_headers(core.port, cookie)).body,
-        R"({"paired":true})");
+        R"({"paired":true,"role":"second"})");
 
     auto screen = core.open(cookie);
     ASSERT_TRUE(screen);
@@ -112,6 +112,43 @@ TEST(BridgeServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
     const auto unknown = screen->call({{"id", 3}, {"cmd", "format_disk"}});
     EXPECT_EQ(unknown["ok"], false);
     EXPECT_EQ(core.table.call("paired_devices", json::object()).value[0]["name"], "Phone");
+}
+
+TEST(BridgeServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWindowsCommands) {
+    ServedCore core;
+    core.table.add(
+        "window_only", [](const json&) { return CommandReply::success(); }, CommandThread::caller,
+        CommandAccess::main_screen);
+    const auto address = core.screen->window_address();
+    ASSERT_TRUE(address);
+    const auto code = address->substr(address->find("#window=") + 8);
+    // Not a code any command hands out, and not a phone's code either.
+    EXPECT_EQ(
+        core.table.call("pair_device", json::object()).value["url"].get<std::string>().find(code),
+        std::string::npos);
+    const auto paired = core.pair(code);
+    ASSERT_EQ(paired.status, 200) << paired.body;
+    EXPECT_EQ(json::parse(paired.body)["device"]["role"], "main");
+    const std::string main_cookie = paired.set_cookie.substr(0, paired.set_cookie.find(';'));
+    const auto second_cookie = core.paired_cookie();
+    EXPECT_EQ(
+        testing::http_request(core.port, "GET", "/session", page_headers(core.port, main_cookie))
+            .body,
+        R"({"paired":true,"role":"main"})");
+    EXPECT_EQ(core.table.call("paired_devices", json::object()).value.size(), 1u);
+
+    auto main = core.open(main_cookie);
+    auto second = core.open(second_cookie);
+    ASSERT_TRUE(main && second);
+    for (const char* command : {"window_only", "pair_device", "second_screen_stop"}) {
+        const auto refused = second->call({{"id", 1}, {"cmd", command}});
+        EXPECT_EQ(refused["ok"], false) << command;
+        EXPECT_NE(refused["error"].get<std::string>().find("only the desktop's window"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(second->call({{"id", 2}, {"cmd", "echo"}})["ok"], true);
+    EXPECT_EQ(main->call({{"id", 3}, {"cmd", "window_only"}})["ok"], true);
+    EXPECT_EQ(main->call({{"id", 4}, {"cmd", "pair_device"}})["ok"], true);
 }
 
 TEST(BridgeServer, RefusesForeignPagesAndRevokedDevicesAtOnce) {

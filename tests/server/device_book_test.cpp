@@ -62,10 +62,47 @@ TEST(DeviceBook, KeepsOnlyTokenDigestsAndForgetsARevokedDevice) {
     DeviceBook reloaded(book.folder.path() / "devices.json", clock, [] { return 0; });
     ASSERT_EQ(reloaded.devices().size(), 1u);
     EXPECT_EQ(reloaded.devices()[0].last_seen, book.wall);
-    EXPECT_TRUE(reloaded.knows(grant.token));
+    EXPECT_EQ(reloaded.role_of(grant.token), ScreenRole::second);
     EXPECT_TRUE(reloaded.revoke(grant.device.id));
-    EXPECT_FALSE(reloaded.knows(grant.token));
+    EXPECT_EQ(reloaded.role_of(grant.token), std::nullopt);
     EXPECT_FALSE(reloaded.revoke(grant.device.id));
+}
+
+TEST(DeviceBook, OnlyTheWindowCodeOnThisComputerPairsTheMainWindowWhichIsNeitherListedNorSaved) {
+    Book book;
+    const auto window = book.book.new_window_code();
+    const auto phone = book.book.new_code();
+    // Each code has its own slot: asking for one leaves the other working.
+    const auto refused = book.book.pair(window.code, "Phone on the network", false);
+    EXPECT_EQ(std::get<PairingRefusal>(refused), PairingRefusal::unknown_code);
+
+    const auto on_this_computer = book.book.pair(phone.code, "Browser here", true);
+    ASSERT_TRUE(std::holds_alternative<DeviceGrant>(on_this_computer));
+    const auto& second = std::get<DeviceGrant>(on_this_computer);
+    EXPECT_EQ(second.device.role, ScreenRole::second);
+
+    const auto paired = book.book.pair(window.code, "Edge on Windows", true);
+    ASSERT_TRUE(std::holds_alternative<DeviceGrant>(paired));
+    const auto& main = std::get<DeviceGrant>(paired);
+    EXPECT_EQ(main.device.role, ScreenRole::main);
+    EXPECT_EQ(book.book.role_of(main.token), ScreenRole::main);
+    EXPECT_EQ(book.book.role_of(second.token), ScreenRole::second);
+    EXPECT_EQ(book.book.admit(main.token)->role, ScreenRole::main);
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(window.code, "again", true)),
+              PairingRefusal::unknown_code);
+
+    ASSERT_EQ(book.book.devices().size(), 1u);
+    EXPECT_EQ(book.book.devices()[0].id, second.device.id);
+    EXPECT_FALSE(book.book.revoke(main.device.id));
+    FakeClock clock;
+    DeviceBook reloaded(book.folder.path() / "devices.json", clock, [] { return 0; });
+    EXPECT_EQ(reloaded.role_of(main.token), std::nullopt);
+    EXPECT_EQ(reloaded.role_of(second.token), ScreenRole::second);
+
+    const auto late = book.book.new_window_code();
+    book.clock.advance(kPairingCodeLifetime);
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(late.code, "late", true)),
+              PairingRefusal::unknown_code);
 }
 
 TEST(DeviceBook, LimitsPairingAttemptsPerMinute) {
