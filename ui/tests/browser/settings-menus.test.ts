@@ -70,7 +70,7 @@ describe("the settings menu", () => {
   it("applies the opacity while dragging, from 30% to 100%", async () => {
     await win.startWith({});
     await menuButton("settings-menu").click();
-    const slider = panel("Settings").getByRole("slider");
+    const slider = panel("Settings").getByRole("slider", { name: "Window opacity" });
     const label = page.getByTestId("opacity-percent");
     await dragSlider(slider, "left", async () => {
       expect(await appOpacity()).toBe("0.3");
