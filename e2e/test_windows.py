@@ -1,4 +1,5 @@
-"""The Windows program under wine: the served interface in Chromium, and MSFS over TCP."""
+"""The Windows program under wine: the served interface in Chromium, its window as the main
+screen, and MSFS over TCP."""
 
 import json
 import os
@@ -8,12 +9,19 @@ from pathlib import Path
 
 from browser import Browser, ServedCore
 from fake_simconnect import PARKING_BRAKE, VARIABLES, FakeSimConnect
-from harness import ROOT, Workspace, wait_for
+from harness import IDENTIFIER, ROOT, Display, Workspace, kill_tree, wait_for
 from main_window import MainWindow
 
 EXE = Path(os.environ.get("QUILMORA_WINDOWS_BINARY", ROOT / "build-windows" / "quilmora.exe"))
+FAKE_EDGE = EXE.parent / "tests" / "app" / "fake_edge.exe"
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
+EDGE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\msedge.exe"
+
+
+def windows_path(path):
+    """A Linux path as wine's programs name it, on its Z: drive."""
+    return "Z:" + str(path).replace("/", "\\")
 
 
 class WindowsProgramTest(unittest.TestCase):
@@ -60,6 +68,93 @@ class WindowsProgramTest(unittest.TestCase):
         state = core.wait_for_event("aircraft-state",
                                     lambda state: state.get("parkingBrake") is True)
         self.assertIs(state["parkingBrake"], True)
+
+
+class WindowsWindowTest(unittest.TestCase):
+    """quilmora.exe without options: the window. A fake Edge, registered where Edge registers,
+    reports the address it is asked to open and what the core does to its frame; Chromium opens
+    that address as Edge would, and becomes the main screen."""
+
+    def setUp(self):
+        self.workspace = Workspace()
+        self.closers = [self.workspace.remove]
+        self.env = {**self.workspace.env, "WINEPREFIX": str(ROOT / "build-windows" / "wine"),
+                    "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+        # Wine's server keeps the display it started with: none may be left from a test without.
+        subprocess.run([WINESERVER, "-w"], env=self.env, check=False, timeout=60)
+        display = Display(self.workspace)
+        self.closers.append(display.close)
+        self.env["DISPLAY"] = display.name
+        self.report = self.workspace.root / "edge.txt"
+        self.env["QUILMORA_FAKE_EDGE_REPORT"] = windows_path(self.report)
+        self.wine("reg", "add", EDGE_KEY, "/ve", "/d", windows_path(FAKE_EDGE), "/f")
+        self.closers.append(lambda: self.wine("reg", "delete", EDGE_KEY, "/f"))
+        prefix = ROOT / "build-windows" / "wine"
+        self.data = next(prefix.glob("drive_c/users/*/AppData/Local")) / IDENTIFIER
+        if self.data.exists():
+            subprocess.run(["rm", "-rf", str(self.data)], check=True)
+
+    def tearDown(self):
+        for close in reversed(self.closers):
+            close()
+
+    def wine(self, *argv):
+        subprocess.run([WINE, *argv], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=120,
+                       check=True)
+
+    def reported(self):
+        return self.report.read_text().splitlines() if self.report.exists() else []
+
+    def test_the_window_is_the_main_screen_whose_frame_the_core_keeps_on_top(self):
+        with open(self.workspace.root / "quilmora.log", "wb") as log:
+            program = subprocess.Popen([WINE, str(EXE)], env=self.env, stdin=subprocess.DEVNULL,
+                                       stdout=log, stderr=log)
+        self.closers.append(lambda: kill_tree(program.pid))
+        url = wait_for(lambda: next((line[4:] for line in self.reported()
+                                     if line.startswith("url ")), None), 90, "Edge opened")
+        self.assertIn("#window=", url)
+
+        browser = Browser(self.workspace, "edge")
+        self.closers.append(browser.close)
+        browser.open(url)
+        window = MainWindow(browser)
+        window.wait_for_mock_tick()
+        screen = browser.execute(
+            "return document.querySelector('[data-testid=\"main-view\"]').dataset.screen;")
+        self.assertEqual(screen, "main")
+
+        # Kept on top as the settings say, from the start and at each change; the settings are
+        # the core's, as the desktop window's are.
+        wait_for(lambda: self.reported()[-1] == "topmost 1 alpha 255", 30, "the frame on top")
+        window.click('[data-testid="pin-button"]')
+        wait_for(lambda: self.reported()[-1] == "topmost 0 alpha 255", 30, "the frame let go")
+        settings = self.data / "settings.json"
+        wait_for(lambda: json.loads(settings.read_text()).get("alwaysOnTop") is False, 30,
+                 "the setting saved by the core")
+
+        # The desktop's settings are shown, and the core fades the frame: the page does not.
+        window.click('[data-testid="settings-menu"] > button')
+        wait_for(lambda: browser.shown("sim-addresses"), 20, "the simulator addresses")
+        browser.execute(
+            "const slider = document.querySelector('[data-testid=\"settings-menu\"] "
+            "input.slider[min=\"0.3\"]');"
+            "slider.value = '0.5'; slider.dispatchEvent(new Event('input', {bubbles: true}));")
+        wait_for(lambda: self.reported()[-1] == "topmost 0 alpha 128", 30, "the frame faded")
+        page_opacity = browser.execute(
+            "return getComputedStyle(document.querySelector('[data-testid=\"main-view\"]'))"
+            ".opacity;")
+        self.assertEqual(page_opacity, "1")
+
+        # The window's code was spent: the same address pairs no other browser.
+        other = Browser(self.workspace, "phone", phone=True)
+        self.closers.append(other.close)
+        other.open(url)
+        wait_for(lambda: other.shown("pairing-failed"), 30, "the other browser refused")
+
+        # Closing Edge's window ends the program.
+        Path(str(self.report) + ".close").touch()
+        self.assertEqual(program.wait(timeout=60), 0)
 
 
 class WindowsInstallerTest(unittest.TestCase):

@@ -36,8 +36,16 @@ std::optional<std::wstring> edge_program() {
 
 }  // namespace
 
-std::optional<std::string> open_app_window(const std::string& url,
-                                           const std::filesystem::path& profile) {
+std::optional<std::string> open_in_default_browser(const std::string& url) {
+    const auto opened = reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (opened <= 32) return "no browser could open " + url;
+    return std::nullopt;
+}
+
+std::optional<std::string> open_app_window(
+    const std::string& url, const std::filesystem::path& profile,
+    const std::function<void(std::optional<std::uint32_t>)>& opened) {
     if (const auto edge = edge_program()) {
         std::wstring command = L"\"" + *edge + L"\" --app=\"" + wide(url) +
                                L"\" --user-data-dir=\"" + profile.wstring() +
@@ -48,15 +56,15 @@ std::optional<std::string> open_app_window(const std::string& url,
         if (CreateProcessW(edge->c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                            nullptr, &startup, &process)) {
             CloseHandle(process.hThread);
+            opened(process.dwProcessId);
             // With a profile of its own, this Edge ends when its one window is closed.
             WaitForSingleObject(process.hProcess, INFINITE);
             CloseHandle(process.hProcess);
             return std::nullopt;
         }
     }
-    const auto opened = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (opened <= 32) return "neither Edge nor a default browser could open " + url;
+    if (open_in_default_browser(url)) return "neither Edge nor a default browser could open " + url;
+    opened(std::nullopt);
     // The default browser gives no sign when its tab closes: the core serves on.
     Sleep(INFINITE);
     return std::nullopt;

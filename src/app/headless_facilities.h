@@ -7,7 +7,7 @@ namespace quilmora {
 
 // The facilities without a window: the stored documents and the log work as in the window; there
 // is no desktop to open links on, no window to keep above, and no program to restart.
-class HeadlessFacilities final : public HostFacilities {
+class HeadlessFacilities : public HostFacilities {
 public:
     explicit HeadlessFacilities(StoredDocuments& documents) : documents_(documents) {}
 

@@ -10,37 +10,38 @@
 
 namespace quilmora {
 
-namespace {
+ServedCore::ServedCore(const std::filesystem::path& folder)
+    : documents(folder), devices(folder / "devices.json", clock, epoch_milliseconds) {
+    set_aside = documents.load_all().set_aside;
+    for (const auto& copy : set_aside) {
+        spdlog::warn("stored document {} was damaged ({}) and was kept as {}", copy.key,
+                     copy.reason, copy.copy.string());
+    }
+}
 
-// What serving needs beyond the link; it lives until the process ends.
-struct ServedCore {
-    explicit ServedCore(const std::filesystem::path& folder)
-        : documents(folder),
-          facilities(documents),
-          devices(folder / "devices.json", clock, epoch_milliseconds) {}
+ServerParts ServedCore::server_parts(const CommandTable& table,
+                                     std::shared_ptr<EventFanOut> events) {
+    return ServerParts{table,
+                       queue,
+                       [](std::function<void()> task) { task(); },
+                       std::move(events),
+                       devices,
+                       embedded_assets()};
+}
 
-    StoredDocuments documents;
-    HeadlessFacilities facilities;
-    SteadyClock clock;
-    DeviceBook devices;
-    BackgroundQueue queue;
-};
-
-}  // namespace
+ServedCore& served_core() {
+    // Never freed: the process ends with _Exit, servers and queue still running.
+    static auto* core = new ServedCore(app_data_folder(build::kIdentifier));
+    return *core;
+}
 
 std::variant<std::string, std::string> serve_core(CommandTable& table, const ServeAddress& address,
                                                   std::shared_ptr<EventFanOut> events,
                                                   JsonLineWriter& out) {
-    const auto folder = app_data_folder(build::kIdentifier);
-    auto* core = new ServedCore(folder);  // never freed: the process ends with _Exit
-    for (const auto& copy : core->documents.load_all().set_aside) {
-        spdlog::warn("stored document {} was damaged ({}) and was kept as {}", copy.key,
-                     copy.reason, copy.copy.string());
-    }
-    add_facility_commands(table, core->facilities, build::kVersion, events);
-    auto screen = std::make_shared<SecondScreen>(
-        ServerParts{table, core->queue, [](std::function<void()> task) { task(); }, events,
-                    core->devices, embedded_assets()});
+    auto& core = served_core();
+    auto* facilities = new HeadlessFacilities(core.documents);  // lives as long as the core
+    add_facility_commands(table, *facilities, build::kVersion, events);
+    auto screen = std::make_shared<SecondScreen>(core.server_parts(table, events));
     add_second_screen_commands(table, screen);
     auto started = screen->start(address.host, address.port);
     if (started.index() == 0) {
