@@ -1,4 +1,4 @@
-// After start-up the view keeps the audio player, the window and the core in step with seven
+// After start-up the view keeps the audio player, the window and the core in step with eight
 // settings; language and theme are applied by their own actions.
 
 import { untrack } from "svelte";
@@ -6,7 +6,10 @@ import { seeThrough, type CoreLink, type InterfaceSettings } from "./startup";
 
 export interface FollowedTargets {
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
-  link: Pick<CoreLink, "setAlwaysOnTop" | "setSeeThrough" | "sendSimSource" | "sendSimAddress">;
+  link: Pick<
+    CoreLink,
+    "setAlwaysOnTop" | "setSeeThrough" | "setWindowOpacity" | "sendSimSource" | "sendSimAddress"
+  >;
 }
 
 /** Calls `act` on each later change of what `read` returns; the value in force at start was applied already. */
@@ -42,6 +45,10 @@ export function followSettings(settings: InterfaceSettings, { audio, link }: Fol
     onChange(
       () => seeThrough(settings),
       (on) => link.setSeeThrough(on),
+    );
+    onChange(
+      () => settings.appOpacity,
+      (level) => link.setWindowOpacity(level),
     );
     onChange(
       () => settings.msfsAddress,

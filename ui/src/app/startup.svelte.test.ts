@@ -110,10 +110,11 @@ describe("CoreLink", () => {
 
   it("on a second screen, only listens and leaves the desktop's link and window alone", async () => {
     const bridge = new RecordingBridge();
-    const link = new CoreLink(bridge, "second");
+    const link = new CoreLink(bridge, "second", "core");
     const choice = { simSource: "xplane", msfsAddress: "h:500", xplaneAddress: "" };
     await link.startSimBridge(recordingSink().sink, choice);
     link.setAlwaysOnTop(true);
+    link.setWindowOpacity(0.5);
     link.tellMainViewShown();
     link.sendSimSource("msfs");
     expect(bridge.log).toEqual([
@@ -121,6 +122,23 @@ describe("CoreLink", () => {
       "listen sim-status",
       'set_sim_source {"source":"msfs"}',
     ]);
+    expect(link.paintsOpacity).toBe(false);
+  });
+
+  it.each([
+    ["the desktop's web view, which the page fades", "page" as const, true, []],
+    [
+      "a browser window the core fades",
+      "core" as const,
+      false,
+      ['set_window_opacity {"value":0.5}'],
+    ],
+  ])("in %s, fades the main window one way only", async (_case, fade, paints, sent) => {
+    const bridge = new RecordingBridge();
+    const link = new CoreLink(bridge, "main", fade);
+    link.setWindowOpacity(0.5);
+    expect(link.paintsOpacity).toBe(paints);
+    expect(bridge.log).toEqual(sent);
   });
 
   it("ignores refused commands", async () => {

@@ -2,7 +2,7 @@
 // simulator link, the steps run once the view is shown, and the only calls from the views' side
 // into the bridge.
 
-import type { ScreenRole } from "../bridge/app-bridge";
+import { appWindowFade, type ScreenRole, type WindowFade } from "../bridge/app-bridge";
 import { hostFacilities, type Bridge, type HostFacilities } from "../bridge/bridge";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
 import { addressInUse, type AddressedSource } from "../settings/sim-address";
@@ -54,17 +54,24 @@ export interface SimChoice {
 /**
  * The interface's link to the core. Failures of the core's commands are not the pilot's concern.
  * A second screen joins the desktop's flight: it keeps the desktop's simulator link as it is and
- * has no window of the desktop's to keep on top.
+ * has no window of the desktop's to keep on top or fade.
  */
 export class CoreLink {
   #bridge: Bridge;
   #facilities: HostFacilities;
   #screen: ScreenRole;
+  #fade: WindowFade;
 
-  constructor(bridge: Bridge, screen: ScreenRole = "main") {
+  constructor(bridge: Bridge, screen: ScreenRole = "main", fade: WindowFade = appWindowFade()) {
     this.#bridge = bridge;
     this.#facilities = hostFacilities(bridge);
     this.#screen = screen;
+    this.#fade = fade;
+  }
+
+  /** Whether the page fades itself by the opacity setting; a second screen is never faded. */
+  get paintsOpacity(): boolean {
+    return this.#screen === "main" && this.#fade === "page";
   }
 
   /**
@@ -112,6 +119,12 @@ export class CoreLink {
     this.#ignoreFailure(this.#facilities.setAlwaysOnTop(on));
   }
 
+  /** Asks the core to fade the window, where the core fades it rather than the page. */
+  setWindowOpacity(level: number): void {
+    if (this.#screen === "second" || this.#fade === "page") return;
+    this.#ignoreFailure(this.#bridge.invoke("set_window_opacity", { value: level }));
+  }
+
   /** The window draws a page the desktop shows through in its own way; a browser needs no say. */
   setSeeThrough(on: boolean): void {
     if (this.#screen === "second") return;
@@ -142,7 +155,7 @@ export interface ShownInterface {
   catalogue: { setLanguage(code: string): void };
   theme: { apply(): void };
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
-  link: Pick<CoreLink, "setAlwaysOnTop" | "setSeeThrough">;
+  link: Pick<CoreLink, "setAlwaysOnTop" | "setSeeThrough" | "setWindowOpacity">;
   /** The update check, when the update flow is part of the interface. */
   checkForUpdate?: () => unknown;
 }
@@ -161,5 +174,6 @@ export function showInterface(shown: ShownInterface): void {
   audio.setCheckSound(settings.checkSound);
   link.setAlwaysOnTop(settings.alwaysOnTop);
   if (seeThrough(settings)) link.setSeeThrough(true);
+  link.setWindowOpacity(settings.appOpacity);
   void shown.checkForUpdate?.();
 }

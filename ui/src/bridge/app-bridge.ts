@@ -1,8 +1,9 @@
 // The road and the stored texts the running interface uses: the core's inside the application
-// window; the core's socket in a page the core serves to another device; otherwise a fake core
-// that plays the mock link (so `npm run dev` shows live-looking data in any browser) and
-// localStorage. A served page is found out by `startAppBridge`, which the start-up awaits before
-// any store exists; the rest is made on first use, never on import.
+// window; the core's socket in a page the core serves (to another device, or as its own window
+// where there is no web view: on Windows); otherwise a fake core that plays the mock link (so
+// `npm run dev` shows live-looking data in any browser) and localStorage. A served page is found
+// out by `startAppBridge`, which the start-up awaits before any store exists; the rest is made on
+// first use, never on import.
 
 import type { Bridge } from "./bridge";
 import { FakeCore } from "./fake-core";
@@ -19,6 +20,12 @@ import { createWindowBridge, createWindowTexts, inWindow } from "./window-transp
  */
 export type ScreenRole = "main" | "second";
 
+/**
+ * Who fades the main window: the page itself, over the desktop's transparent web view, or the
+ * core, which fades the browser window it opened (a browser paints no page transparent).
+ */
+export type WindowFade = "page" | "core";
+
 /** What the page shows before the interface: the interface itself, or why it cannot start. */
 export type AppStart = "ready" | "unpaired" | "pairing-failed" | "too-many-attempts";
 
@@ -26,6 +33,7 @@ let bridge: Bridge | undefined;
 let texts: ReportingTexts | undefined;
 let documents: DocumentStorage | undefined;
 let role: ScreenRole = "main";
+let fade: WindowFade = "page";
 let linkStatus: LinkStatus | undefined;
 
 function createAppBridge(): Bridge {
@@ -45,12 +53,18 @@ export async function startAppBridge(): Promise<AppStart> {
   const served = await startServedPage();
   if (served.outcome === "not-served") return "ready";
   if (served.outcome !== "connected") return served.outcome;
-  [bridge, texts, linkStatus, role] = [served.bridge, served.texts, served.bridge, "second"];
+  [bridge, texts, linkStatus, role] = [served.bridge, served.texts, served.bridge, served.role];
+  // A served main screen is a browser window the core opened.
+  fade = "core";
   return "ready";
 }
 
 export function appScreen(): ScreenRole {
   return role;
+}
+
+export function appWindowFade(): WindowFade {
+  return fade;
 }
 
 /** The served page's connection to the core; the window's and the fake's never drop. */

@@ -53,7 +53,10 @@ function servedOrigin(session: Answer, pair: Answer = { status: 200, body: "{}" 
   return { env, requests, sockets, addresses, pauses };
 }
 
-const paired = (on: boolean): Answer => ({ status: 200, body: JSON.stringify({ paired: on }) });
+const paired = (on: boolean, role?: string): Answer => ({
+  status: 200,
+  body: JSON.stringify(on && role ? { paired: on, role } : { paired: on }),
+});
 
 describe("starting a served page", () => {
   it.each<[string, Answer]>([
@@ -109,7 +112,7 @@ describe("starting a served page", () => {
 
     // Back after a lost connection, the page takes up what changed meanwhile.
     const changed: string[] = [];
-    texts.onChanged("fdc:checklist", () => changed.push(texts.read("fdc:checklist")!));
+    texts.onChanged!("fdc:checklist", () => changed.push(texts.read("fdc:checklist")!));
     sockets[0].onclose!();
     expect(bridge.state).toBe("offline");
     pauses.shift()!();
@@ -118,6 +121,66 @@ describe("starting a served page", () => {
     sockets[1].answer({ "fdc:checklist": '{"a":2}' });
     await settle();
     expect(changed).toEqual(['{"a":2}']);
+  });
+
+  it.each<[string, Answer, string, string[]]>([
+    ["a paired device keeps its pairing", paired(true, "second"), "#pair=K7Q2", []],
+    ["the window spends its own code however it was paired", paired(true), "#window=W1", ["W1"]],
+    ["a stray code leaves the window as it is", paired(true, "main"), "#pair=K7Q2", []],
+  ])("spends a code only where it changes something: %s", async (_case, session, hash, spent) => {
+    const { env, requests } = servedOrigin(session, { status: 403, body: "{}" }, hash);
+    void startServedPage(env);
+    await settle();
+    const posts = requests.filter((request) => request.startsWith("POST"));
+    expect(posts.map((post) => JSON.parse(post.slice("POST /pair ".length)).code)).toEqual(spent);
+  });
+
+  it("as the core's own window, is the main screen and keeps every document in the core", async () => {
+    const { env, requests, sockets } = servedOrigin(
+      paired(false),
+      { status: 200, body: '{"device":{"id":"w1","name":"Edge on Windows","role":"main"}}' },
+      "#window=W1",
+    );
+    localStorage.setItem("fdc:settings", '{"from":"the browser"}');
+    const starting = startServedPage(env);
+    await settle();
+    sockets[0].onopen!();
+    await settle();
+    expect(sockets[0].sent).toEqual([{ id: 1, cmd: "stored_documents", args: {} }]);
+    sockets[0].answer({
+      documents: { "fdc:checklist": '{"a":1}', "fdc:settings": '{"from":"the core"}', x: 3 },
+      setAside: [{ key: "fdc:theme", copy: "C:\\data\\theme.json.bad-1" }],
+    });
+    const started = await starting;
+    if (started.outcome !== "connected") throw new Error(started.outcome);
+    expect(started.role).toBe("main");
+    const { texts } = started;
+    expect([texts.read("fdc:checklist"), texts.read("fdc:settings"), texts.read("x")]).toEqual([
+      '{"a":1}',
+      '{"from":"the core"}',
+      null,
+    ]);
+    expect(texts.asideCopies()).toEqual([{ key: "fdc:theme", copy: "C:\\data\\theme.json.bad-1" }]);
+
+    texts.write("fdc:theme", '{"theme":"night"}');
+    await settle();
+    expect(sockets[0].sent.at(-1)).toEqual({
+      id: 2,
+      cmd: "storage_write",
+      args: { key: "fdc:theme", text: '{"theme":"night"}' },
+    });
+    expect(localStorage.getItem("fdc:theme")).toBeNull();
+    expect(requests.filter((request) => request === "/session")).toHaveLength(1);
+  });
+
+  it("reloaded as the main window, asks the session its role", async () => {
+    const { env, sockets } = servedOrigin(paired(true, "main"));
+    const starting = startServedPage(env);
+    await settle();
+    sockets[0].onopen!();
+    await settle();
+    sockets[0].answer({ documents: {}, setAside: [] });
+    await expect(starting).resolves.toMatchObject({ outcome: "connected", role: "main" });
   });
 });
 

@@ -1,11 +1,15 @@
-// How a page served by the core to another device starts: "/session" tells a served page from a
-// plain browser (where the fake core stands in), a pairing code in the address is spent first,
-// then the page waits for its socket to the core and for the documents every screen shares.
+// How a page served by the core starts: "/session" tells a served page from a plain browser
+// (where the fake core stands in), a pairing code in the address is spent first, then the page
+// waits for its socket to the core and for its documents. A device's page is a second screen and
+// takes the documents every screen shares; the window the core opened itself (on Windows, a
+// browser's app window) pairs with a code of its own as the main screen and takes them all.
 
+import type { ScreenRole } from "./app-bridge";
 import { CoreTexts, followDocumentChanges, sharedKeys } from "./core-texts";
 import { RoutedTexts } from "./routed-texts";
 import { SocketBridge, type SocketBridgeOptions } from "./socket-transport";
-import { LocalTexts } from "./storage";
+import { LocalTexts, type ReportingTexts } from "./storage";
+import { copiesAtStart } from "./window-transport";
 
 export interface ServedEnvironment {
   fetch(input: string, init?: RequestInit): Promise<Response>;
@@ -20,7 +24,7 @@ export interface ServedEnvironment {
 export type ServedStart =
   | { outcome: "not-served" }
   | { outcome: "unpaired" | "pairing-failed" | "too-many-attempts" }
-  | { outcome: "connected"; bridge: SocketBridge; texts: RoutedTexts };
+  | { outcome: "connected"; role: ScreenRole; bridge: SocketBridge; texts: ReportingTexts };
 
 export const maxDeviceNameLength = 64;
 
@@ -34,25 +38,43 @@ function browserEnvironment(): ServedEnvironment {
   };
 }
 
-/** Whether the core pairs this browser; undefined when the page is not served by the core. */
+export interface Session {
+  paired: boolean;
+  /** What the core pairs this browser as; "second" unless it says "main". */
+  role: ScreenRole;
+}
+
+const roleIn = (answer: unknown): ScreenRole =>
+  (answer as { role?: unknown } | null)?.role === "main" ? "main" : "second";
+
+/** Whether and as what the core pairs this browser; undefined when the core does not serve it. */
 export async function askSession(
   fetchFrom: ServedEnvironment["fetch"],
-): Promise<boolean | undefined> {
+): Promise<Session | undefined> {
   try {
     const response = await fetchFrom("/session", { cache: "no-store" });
     if (!response.ok) return undefined;
     const session: unknown = JSON.parse(await response.text());
     const paired = (session as { paired?: unknown } | null)?.paired;
-    return typeof paired === "boolean" ? paired : undefined;
+    return typeof paired === "boolean" ? { paired, role: roleIn(session) } : undefined;
   } catch {
     return undefined;
   }
 }
 
-/** The code of a pairing address, "…/#pair=CODE". */
-export function pairingCode(hash: string): string | undefined {
-  const code = new URLSearchParams(hash.replace(/^#/, "")).get("pair");
-  return code ? code : undefined;
+export interface PairingCode {
+  code: string;
+  /** The core's own window's code, "…/#window=CODE", rather than a device's, "…/#pair=CODE". */
+  forWindow: boolean;
+}
+
+/** The code of a pairing address. */
+export function pairingCode(hash: string): PairingCode | undefined {
+  const fields = new URLSearchParams(hash.replace(/^#/, ""));
+  const windowCode = fields.get("window");
+  if (windowCode) return { code: windowCode, forWindow: true };
+  const code = fields.get("pair");
+  return code ? { code, forWindow: false } : undefined;
 }
 
 const browsers: [RegExp, string][] = [
@@ -81,22 +103,30 @@ export function deviceName(userAgent: string): string {
   return (system ? `${browser} on ${system}` : browser).slice(0, maxDeviceNameLength);
 }
 
-/** Spends a pairing code; the core answers with the device's cookie, which the page never sees. */
+export type Pairing = { paired: ScreenRole } | { refused: "pairing-failed" | "too-many-attempts" };
+
+/**
+ * Spends a pairing code; the core answers with the role it paired this browser as, and with the
+ * device's cookie, which the page never sees.
+ */
 export async function pairDevice(
   fetchFrom: ServedEnvironment["fetch"],
   code: string,
   name: string,
-): Promise<"paired" | "pairing-failed" | "too-many-attempts"> {
+): Promise<Pairing> {
   try {
     const response = await fetchFrom("/pair", {
       method: "POST",
       headers: { "Content-Type": "application/json" },
       body: JSON.stringify({ code, name }),
     });
-    if (response.ok) return "paired";
-    return response.status === 429 ? "too-many-attempts" : "pairing-failed";
+    if (!response.ok) {
+      return { refused: response.status === 429 ? "too-many-attempts" : "pairing-failed" };
+    }
+    const answer: unknown = JSON.parse(await response.text());
+    return { paired: roleIn((answer as { device?: unknown } | null)?.device) };
   } catch {
-    return "pairing-failed";
+    return { refused: "pairing-failed" };
   }
 }
 
@@ -104,34 +134,52 @@ function bridgeUrl(location: ServedEnvironment["location"]): string {
   return `${location.protocol === "https:" ? "wss:" : "ws:"}//${location.host}/bridge`;
 }
 
-function sharedTexts(answer: unknown): Record<string, string> {
-  const documents = typeof answer === "object" && answer !== null ? answer : {};
+/** The texts among `documents` whose keys `wanted` accepts. */
+function textsIn(documents: unknown, wanted: (key: string) => boolean): Record<string, string> {
+  const entries = typeof documents === "object" && documents !== null ? documents : {};
   return Object.fromEntries(
-    Object.entries(documents).filter(
-      (entry): entry is [string, string] =>
-        sharedKeys.has(entry[0]) && typeof entry[1] === "string",
+    Object.entries(entries).filter(
+      (entry): entry is [string, string] => wanted(entry[0]) && typeof entry[1] === "string",
     ),
   );
 }
 
+const sharedTexts = (answer: unknown) => textsIn(answer, (key) => sharedKeys.has(key));
+
+/** What a main window starts from: every stored document, and the copies the core made. */
+interface WindowDocuments {
+  texts: Record<string, string>;
+  setAside: unknown;
+}
+
+function windowDocuments(answer: unknown): WindowDocuments {
+  const { documents, setAside } = (answer ?? {}) as { documents?: unknown; setAside?: unknown };
+  return { texts: textsIn(documents, () => true), setAside };
+}
+
 /**
- * The shared documents once the socket is open; a connection lost meanwhile is waited for
+ * The answer of `command` once the socket is open; a connection lost meanwhile is waited for
  * again. Undefined once the core no longer knows this browser.
  */
-async function firstDocuments(bridge: SocketBridge): Promise<Record<string, string> | undefined> {
+async function firstDocuments<T>(
+  bridge: SocketBridge,
+  command: string,
+  read: (answer: unknown) => T,
+  refused: T,
+): Promise<T | undefined> {
   for (;;) {
     try {
-      return sharedTexts(await bridge.invoke("shared_documents"));
+      return read(await bridge.invoke(command));
     } catch {
       // Still online: the core refused the command itself, and the page starts without them.
-      if (bridge.state === "online") return {};
+      if (bridge.state === "online") return refused;
       if ((await bridge.settled()) === "unpaired") return undefined;
     }
   }
 }
 
 /** The save state, for the tests that drive the served page as the window's do. */
-function publishSaves(shared: CoreTexts, texts: RoutedTexts): void {
+function publishSaves(shared: CoreTexts, texts: ReportingTexts): void {
   const page = globalThis as { __quilmora?: Record<string, unknown> };
   page.__quilmora = {
     ...page.__quilmora,
@@ -142,37 +190,83 @@ function publishSaves(shared: CoreTexts, texts: RoutedTexts): void {
 export async function startServedPage(
   env: ServedEnvironment = browserEnvironment(),
 ): Promise<ServedStart> {
-  let paired = await askSession(env.fetch);
-  if (paired === undefined) return { outcome: "not-served" };
-  const code = pairingCode(env.location.hash);
-  if (code !== undefined) {
+  let session = await askSession(env.fetch);
+  if (session === undefined) return { outcome: "not-served" };
+  const pairing = pairingCode(env.location.hash);
+  if (pairing !== undefined) {
     // A code is spent once: a reload must not send it again.
     env.replaceUrl(env.location.pathname + env.location.search);
-    if (!paired) {
-      const pairing = await pairDevice(env.fetch, code, deviceName(env.userAgent));
-      if (pairing !== "paired") return { outcome: pairing };
-      paired = true;
+    // The window's code is spent even by a browser paired before: it makes it the main screen.
+    if (!session.paired || pairing.forWindow) {
+      const paired = await pairDevice(env.fetch, pairing.code, deviceName(env.userAgent));
+      if ("refused" in paired) return { outcome: paired.refused };
+      session = { paired: true, role: paired.paired };
     }
   }
-  if (!paired) return { outcome: "unpaired" };
+  if (!session.paired) return { outcome: "unpaired" };
 
   const bridge = new SocketBridge(bridgeUrl(env.location), {
-    stillPaired: () => askSession(env.fetch),
+    stillPaired: async () => (await askSession(env.fetch))?.paired,
     ...env.socket,
   });
   if ((await bridge.settled()) === "unpaired") return { outcome: "unpaired" };
-  const documents = await firstDocuments(bridge);
-  if (documents === undefined) return { outcome: "unpaired" };
+  const role = session.role;
+  const texts =
+    role === "main" ? await mainWindowTexts(bridge, env) : await secondScreenTexts(bridge, env);
+  if (texts === undefined) return { outcome: "unpaired" };
+  return { outcome: "connected", role, bridge, texts };
+}
 
+/** A second screen's texts: the shared ones through the core, its own in the browser. */
+async function secondScreenTexts(
+  bridge: SocketBridge,
+  env: ServedEnvironment,
+): Promise<ReportingTexts | undefined> {
+  const documents = await firstDocuments(bridge, "shared_documents", sharedTexts, {});
+  if (documents === undefined) return undefined;
   const shared = new CoreTexts(bridge, documents, env.socket?.wait);
-  followDocumentChanges(bridge, shared);
+  followShared(bridge, shared, "shared_documents", sharedTexts);
+  const texts = new RoutedTexts(shared, new LocalTexts(env.storage));
+  publishSaves(shared, texts);
+  return texts;
+}
+
+/** The main window's texts: every document through the core, as in the desktop's own window. */
+async function mainWindowTexts(
+  bridge: SocketBridge,
+  env: ServedEnvironment,
+): Promise<ReportingTexts | undefined> {
+  const read = (answer: unknown) => windowDocuments(answer);
+  const documents = await firstDocuments(bridge, "stored_documents", read, {
+    texts: {},
+    setAside: [],
+  });
+  if (documents === undefined) return undefined;
+  const texts = new CoreTexts(
+    bridge,
+    documents.texts,
+    env.socket?.wait,
+    copiesAtStart(documents.setAside),
+  );
+  followShared(bridge, texts, "stored_documents", (answer) =>
+    sharedTexts(windowDocuments(answer).texts),
+  );
+  publishSaves(texts, texts);
+  return texts;
+}
+
+/** Keeps the shared document in step with the other screens, after a lost connection too. */
+function followShared(
+  bridge: SocketBridge,
+  texts: CoreTexts,
+  command: string,
+  read: (answer: unknown) => Record<string, string>,
+): void {
+  followDocumentChanges(bridge, texts);
   bridge.onReconnect(() => {
-    bridge.invoke("shared_documents").then(
-      (answer) => shared.resync(sharedTexts(answer)),
+    bridge.invoke(command).then(
+      (answer) => texts.resync(read(answer)),
       () => {},
     );
   });
-  const texts = new RoutedTexts(shared, new LocalTexts(env.storage));
-  publishSaves(shared, texts);
-  return { outcome: "connected", bridge, texts };
 }

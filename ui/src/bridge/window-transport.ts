@@ -94,7 +94,7 @@ export function createWindowBridge(): Bridge {
 }
 
 /** The copies the core made at start; an entry without a key and a path says nothing and is left. */
-function copiesAtStart(listed: unknown): AsideCopy[] {
+export function copiesAtStart(listed: unknown): AsideCopy[] {
   if (!Array.isArray(listed)) return [];
   return listed.flatMap((entry: { key?: unknown; copy?: unknown } | null) =>
     typeof entry?.key === "string" && typeof entry.copy === "string"
