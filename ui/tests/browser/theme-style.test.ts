@@ -23,10 +23,10 @@ const switchTo = (name: string) =>
   );
 
 describe("theme styles in Chromium", () => {
-  it("has the night tokens, the bundled Inter and the pointer easing before any theme is applied", async () => {
+  it("starts in night with none saved, with the bundled Inter and the pointer easing", async () => {
     const reading = await read();
     expect(reading).toMatchObject({
-      appliedTheme: null,
+      appliedTheme: "night",
       bgToken: "#090d15",
       panelBackground: "rgb(17, 25, 37)",
       bodyColor: "rgb(230, 237, 245)",
