@@ -17,8 +17,11 @@ function themeRule(theme: ThemeName): string {
   const selector = `:root[data-theme="${theme}"]`;
   // The default theme also answers for a root without the attribute, before any theme is applied.
   const selectors = theme === defaultTheme ? `:root,\n${selector}` : selector;
-  const scheme = `  color-scheme: ${themeColorSchemes[theme]};`;
-  return `${selectors} {\n${scheme}\n${declarations(Object.entries(themeTokens[theme]))}\n}`;
+  const tokens = `${selectors} {\n${declarations(Object.entries(themeTokens[theme]))}\n}`;
+  // The controls' scheme is set on the body, not the root: a dark root makes the engine lay its
+  // own dark grey under the page, over the colour the window shows until the first frame.
+  const bodies = selectors.replaceAll(",\n", " body,\n") + " body";
+  return `${tokens}\n\n${bodies} {\n  color-scheme: ${themeColorSchemes[theme]};\n}`;
 }
 
 function mixRule(mix: (token: string, percent: number) => string): string {

@@ -92,8 +92,6 @@ describe("native controls", () => {
     ["nvg", "dark"],
   ])("follow the %s theme's colour scheme", async (theme, scheme) => {
     await win.startWith({ "fdc:theme": { theme } });
-    expect(await page.evaluate(() => getComputedStyle(document.documentElement).colorScheme)).toBe(
-      scheme,
-    );
+    expect(await page.evaluate(() => getComputedStyle(document.body).colorScheme)).toBe(scheme);
   });
 });
