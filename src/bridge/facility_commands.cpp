@@ -25,6 +25,12 @@ void add_window_commands(CommandTable& table, HostFacilities& facilities, std::s
         facilities.set_see_through(*value);
         return CommandReply::success();
     });
+    table.add("set_dark_preference", [&facilities](const nlohmann::json& args) {
+        const auto value = bool_arg(args, "value");
+        if (!value) return bad_argument("set_dark_preference", "value", "boolean");
+        facilities.set_dark_preference(*value);
+        return CommandReply::success();
+    });
     table.add("main_view_shown", [&facilities](const nlohmann::json&) {
         facilities.main_view_shown();
         return CommandReply::success();

@@ -33,6 +33,8 @@ public:
     virtual void main_view_shown() {}
     // The page lets the desktop show through it (its opacity below one) or not.
     virtual void set_see_through(bool) {}
+    // The page is dark (night, NVG): the desktop's own dialogs over it should be dark too.
+    virtual void set_dark_preference(bool) {}
 };
 
 // The facilities the page calls through the bridge, beside the core commands. Storage writes and

@@ -28,6 +28,11 @@ void WindowFacilities::set_see_through(bool value) {
     if (window_) platform::paint_see_through(GTK_WIDGET(window_), value);
 }
 
+// The file chooser and the other dialogs GTK draws over the page.
+void WindowFacilities::set_dark_preference(bool value) {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", value, nullptr);
+}
+
 void WindowFacilities::set_always_on_top(bool value) {
     if (window_) gtk_window_set_keep_above(window_, value);
 }

@@ -44,6 +44,7 @@ public:
     std::optional<std::string> restart() override;
     void main_view_shown() override;
     void set_see_through(bool value) override;
+    void set_dark_preference(bool value) override;
 
 private:
     void warn(const std::string& text);

@@ -54,6 +54,9 @@ public:
     void set_see_through(bool value) override {
         calls.push_back("see_through " + std::to_string(value));
     }
+    void set_dark_preference(bool value) override {
+        calls.push_back("dark " + std::to_string(value));
+    }
 };
 
 class RecordingEvents final : public EventSink {
@@ -93,6 +96,7 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
         {"app_version", json::object(), "0.2.2", ""},
         {"main_view_shown", json::object(), nullptr, "shown"},
         {"set_see_through", {{"value", true}}, nullptr, "see_through 1"},
+        {"set_dark_preference", {{"value", false}}, nullptr, "dark 0"},
         {"log",
          {{"level", "warn"}, {"message", "[update] x"}, {"location", "update.ts:3"}},
          nullptr,
@@ -146,6 +150,7 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
         {"value a string", "set_always_on_top", {{"value", "true"}}},
         {"value a number", "set_always_on_top", {{"value", 1}}},
         {"see-through a string", "set_see_through", {{"value", "yes"}}},
+        {"dark preference missing", "set_dark_preference", json::object()},
         {"level missing", "log", {{"message", "m"}}},
         {"level unknown", "log", {{"level", "fatal"}, {"message", "m"}}},
         {"message missing", "log", {{"level", "info"}}},

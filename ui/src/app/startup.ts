@@ -131,6 +131,12 @@ export class CoreLink {
     this.#ignoreFailure(this.#facilities.setSeeThrough(on));
   }
 
+  /** A browser's own dialogs are its business. */
+  setDarkPreference(on: boolean): void {
+    if (this.#screen === "second") return;
+    this.#ignoreFailure(this.#facilities.setDarkPreference(on));
+  }
+
   /** A second screen's first frame is its browser's business. */
   tellMainViewShown(): void {
     if (this.#screen === "second") return;

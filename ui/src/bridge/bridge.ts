@@ -38,6 +38,8 @@ export interface HostFacilities {
   mainViewShown(): Promise<void>;
   /** Whether the desktop shows through the page (its opacity below one). */
   setSeeThrough(value: boolean): Promise<void>;
+  /** Whether the desktop's own dialogs over the page (the file chooser) should be dark. */
+  setDarkPreference(value: boolean): Promise<void>;
 }
 
 export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
@@ -53,5 +55,6 @@ export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
     restart: () => bridge.invoke("restart"),
     mainViewShown: () => bridge.invoke("main_view_shown"),
     setSeeThrough: (value) => bridge.invoke("set_see_through", { value }),
+    setDarkPreference: (value) => bridge.invoke("set_dark_preference", { value }),
   };
 }

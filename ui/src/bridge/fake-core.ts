@@ -124,6 +124,11 @@ export class FakeCore implements Bridge {
         refuse('set_see_through: argument "value" must be a boolean');
       return null;
     },
+    set_dark_preference: (args) => {
+      if (typeof args.value !== "boolean")
+        refuse('set_dark_preference: argument "value" must be a boolean');
+      return null;
+    },
     log: (args) => {
       const level = stringArg("log", args, "level");
       if (!logLevels.has(level)) refuse(`log: unknown level "${level}"`);
