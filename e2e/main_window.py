@@ -1,6 +1,9 @@
 """The main view of one application instance, driven through its WebDriver session."""
 
-from harness import wait_for
+import json
+import unittest
+
+from harness import Display, Session, Workspace, wait_for
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 
@@ -67,3 +70,27 @@ class MainWindow:
             const select = document.querySelector('[data-testid="source-select"]');
             select.value = arguments[0];
             select.dispatchEvent(new Event("change", {bubbles: true}));""", source)
+
+
+def button(label):
+    """The XPath of a button by its visible text."""
+    return f"//button[normalize-space()='{label}']"
+
+
+class FreshWindowTest(unittest.TestCase):
+    """Each test on a window of its own, started on a fresh profile, its main view shown."""
+
+    def setUp(self):
+        self.workspace = Workspace()
+        self.addCleanup(self.workspace.remove)
+        self.display = Display(self.workspace)
+        self.addCleanup(self.display.close)
+        self.session = Session(self.workspace)
+        self.addCleanup(lambda: self.session.close())
+        # Waits for the main view, which every such test drives: without it they fail.
+        self.page = MainWindow(self.session)
+
+    def stored_checklist(self):
+        """The checklist document as the core last wrote it ({} before the first write)."""
+        stored = self.workspace.app_folder / "checklist.json"
+        return json.loads(stored.read_text()) if stored.exists() else {}

@@ -3,27 +3,13 @@
 import json
 import unittest
 
-from harness import Display, Session, Workspace, wait_for
-from main_window import MainWindow
+from harness import Session, wait_for
+from main_window import FreshWindowTest, MainWindow, button
 
 IMPORTED = {"aircraft": "Élan 2", "phases": [{"name": "Départ", "items": [{"label": "Frein"}]}]}
 
 
-def button(label):
-    return f"//button[normalize-space()='{label}']"
-
-
-class ProfilesTest(unittest.TestCase):
-    def setUp(self):
-        self.workspace = Workspace()
-        self.addCleanup(self.workspace.remove)
-        self.display = Display(self.workspace)
-        self.addCleanup(self.display.close)
-        self.session = Session(self.workspace)
-        self.addCleanup(lambda: self.session.close())
-        # Waits for the main view, which every test here drives: without it they fail.
-        self.page = MainWindow(self.session)
-
+class ProfilesTest(FreshWindowTest):
     def restart(self):
         self.session.close()
         self.session = Session(self.workspace)

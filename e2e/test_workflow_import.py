@@ -4,14 +4,10 @@ import json
 import unittest
 import zipfile
 
-from harness import Display, Session, Workspace, wait_for
-from main_window import MainWindow
+from harness import wait_for
+from main_window import FreshWindowTest, button
 
 ARCHIVE = "quilmora-avions.zip"
-
-
-def button(label):
-    return f"//button[normalize-space()='{label}']"
 
 
 DIALOG = "//*[@role='dialog']"
@@ -24,20 +20,10 @@ def profile(profile_id, name, label, rule=None):
     return {"id": profile_id, "name": name, "phases": [{"id": "p1", "name": "Taxi", "items": [item]}]}
 
 
-class ImportWorkflowTest(unittest.TestCase):
+class ImportWorkflowTest(FreshWindowTest):
     def setUp(self):
-        self.workspace = Workspace()
-        self.addCleanup(self.workspace.remove)
-        self.display = Display(self.workspace)
-        self.addCleanup(self.display.close)
-        self.session = Session(self.workspace)
-        self.addCleanup(lambda: self.session.close())
-        self.page = MainWindow(self.session)
+        super().setUp()
         self.downloads = self.workspace.root / "home" / "Downloads"
-
-    def stored_checklist(self):
-        stored = self.workspace.app_folder / "checklist.json"
-        return json.loads(stored.read_text()) if stored.exists() else {}
 
     def open_settings_dialog(self, label):
         self.page.click_path("//*[@data-testid='settings-menu']//button")

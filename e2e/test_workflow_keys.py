@@ -4,16 +4,12 @@ in a window 420 px wide."""
 
 import unittest
 
-from harness import Display, Session, Workspace, wait_for
-from main_window import MainWindow
+from harness import wait_for
+from main_window import FreshWindowTest, button
 
 ESCAPE = "\ue00c"
 ENTER = "\ue007"
 CONTROL = "\ue009"
-
-
-def button(label):
-    return f"//button[normalize-space()='{label}']"
 
 
 # Counts the Escapes that reach the window's own key handlers (the checklist's copilot keys
@@ -78,16 +74,7 @@ REACHABLE = """
     };"""
 
 
-class WorkflowKeysTest(unittest.TestCase):
-    def setUp(self):
-        self.workspace = Workspace()
-        self.addCleanup(self.workspace.remove)
-        self.display = Display(self.workspace)
-        self.addCleanup(self.display.close)
-        self.session = Session(self.workspace)
-        self.addCleanup(lambda: self.session.close())
-        self.page = MainWindow(self.session)
-
+class WorkflowKeysTest(FreshWindowTest):
     def present(self, css):
         return self.session.execute("return document.querySelector(arguments[0]) !== null;", css)
 

@@ -1,33 +1,15 @@
 """Nothing lost by one wrong click, through the real binary: undo and built-ins as shipped."""
 
-import json
 import unittest
 
-from harness import Display, Session, Workspace, wait_for
-from main_window import MainWindow
+from harness import wait_for
+from main_window import FreshWindowTest, button
 
 # Items without a rule: only the pilot ticks them, so the mock's states leave them alone.
 MANUAL_ITEMS = ["preflight", "seats"]
 
 
-def button(label):
-    return f"//button[normalize-space()='{label}']"
-
-
-class WorkflowUndoTest(unittest.TestCase):
-    def setUp(self):
-        self.workspace = Workspace()
-        self.addCleanup(self.workspace.remove)
-        self.display = Display(self.workspace)
-        self.addCleanup(self.display.close)
-        self.session = Session(self.workspace)
-        self.addCleanup(lambda: self.session.close())
-        self.page = MainWindow(self.session)
-
-    def stored_checklist(self):
-        stored = self.workspace.app_folder / "checklist.json"
-        return json.loads(stored.read_text()) if stored.exists() else {}
-
+class WorkflowUndoTest(FreshWindowTest):
     def listed_aircraft(self):
         """The aircraft selector's entries, as the pilot reads them."""
         self.page.click_path("//*[@data-testid='aircraft-select']//button")
