@@ -35,14 +35,15 @@ def shoot(display, window, path):
     display.x11(["import", "-window", window, str(path)])
 
 
-def main(folder):
+def shoot_sizes(folder, sizes, name):
+    """One screenshot per size and theme, each saved as `name(theme, width, height)` in `folder`."""
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     with application() as (display, session):
         main_window = MainWindow(session)
         window = wait_for(display.app_window, 20, "the window")
         main_window.wait_for_mock_tick()
-        for width, height in SIZES:
+        for width, height in sizes:
             display.x11(["xdotool", "windowsize", window, str(width), str(height)])
             wait_for(lambda: window_geometry(display, window)[2:] == (width, height), 10,
                      "the window's new size")
@@ -51,7 +52,11 @@ def main(folder):
                 wait_for(lambda: session.execute(
                     "return document.documentElement.dataset.theme;") == theme, 10, "the theme")
                 settle(session)
-                shoot(display, window, folder / f"{theme}-{width}x{height}.png")
+                shoot(display, window, folder / name(theme, width, height))
+
+
+def main(folder):
+    shoot_sizes(folder, SIZES, lambda theme, width, height: f"{theme}-{width}x{height}.png")
 
 
 if __name__ == "__main__":
