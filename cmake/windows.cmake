@@ -26,3 +26,15 @@ target_link_libraries(quilmora_windows_headers INTERFACE ws2_32 mswsock)
 add_library(nlohmann_json::nlohmann_json ALIAS quilmora_windows_headers)
 add_library(spdlog::spdlog ALIAS quilmora_windows_headers)
 add_library(Boost::headers ALIAS quilmora_windows_headers)
+
+# libsodium, built for mingw-w64 by scripts/build-windows from Debian's source: Debian ships none.
+set(QUILMORA_SODIUM_PREFIX "" CACHE PATH "Where the mingw-w64 build of libsodium is installed")
+if(NOT EXISTS ${QUILMORA_SODIUM_PREFIX}/lib/libsodium.a)
+  message(FATAL_ERROR "No libsodium for mingw-w64 in \"${QUILMORA_SODIUM_PREFIX}\": "
+    "scripts/build-windows builds it")
+endif()
+add_library(quilmora::sodium STATIC IMPORTED)
+set_target_properties(quilmora::sodium PROPERTIES
+  IMPORTED_LOCATION ${QUILMORA_SODIUM_PREFIX}/lib/libsodium.a
+  INTERFACE_INCLUDE_DIRECTORIES ${QUILMORA_SODIUM_PREFIX}/include
+  INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)

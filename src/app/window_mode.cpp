@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/build_config.h"
+#include "app/update_settings.h"
 #include "assets/embedded_assets.h"
 #include "bridge/core_commands.h"
 #include "bridge/event_fan_out.h"
@@ -24,26 +25,18 @@ namespace quilmora {
 
 namespace {
 
-// The build settings, with the running binary as the one to replace. Without a readable path
-// the installation fails and says why; checking still works.
-updater::UpdaterConfig updater_config() {
-    updater::UpdaterConfig config;
-    config.origin = build::kUpdateOrigin;
-    config.public_key = build::kUpdatePublicKey;
-    config.current_version = build::kVersion;
-    if (auto program = running_program()) config.executable = std::move(*program);
-    return config;
-}
-
 // Only a build with an update server offers the update commands; the page asks
 // "updates_enabled" before it calls any of them.
 void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_events) {
     if (!build::updates_enabled()) return;
     const std::string user_agent = std::string(build::kProductName) + "/" + build::kVersion;
+    // The running binary is the one to replace. Without a readable path the installation fails
+    // and says why; checking still works.
     add_update_commands(
         commands,
-        std::make_shared<updater::Updater>(updater_config(),
-                                           std::make_shared<updater::CurlHttpClient>(user_agent)),
+        std::make_shared<updater::Updater>(
+            update_settings(), std::make_shared<updater::CurlHttpClient>(user_agent),
+            updater::executable_replacer(running_program().value_or(std::filesystem::path()))),
         std::move(page_events));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "storage/atomic_write.h"
+#include "updater/package_installer.h"
 
 namespace quilmora::updater {
 namespace {
@@ -52,6 +53,31 @@ Status install_executable(const std::filesystem::path& target, std::string_view 
         return Status::failure(*error);
     }
     return succeeded();
+}
+
+namespace {
+
+class ExecutableReplacer final : public PackageInstaller {
+public:
+    explicit ExecutableReplacer(std::filesystem::path executable)
+        : executable_(std::move(executable)) {}
+
+    Status ready() override {
+        if (executable_.empty()) return Status::failure("cannot find the running program");
+        return can_replace(executable_);
+    }
+    Status install(std::string_view package, std::string_view) override {
+        return install_executable(executable_, package);
+    }
+
+private:
+    std::filesystem::path executable_;
+};
+
+}  // namespace
+
+std::shared_ptr<PackageInstaller> executable_replacer(std::filesystem::path executable) {
+    return std::make_shared<ExecutableReplacer>(std::move(executable));
 }
 
 }  // namespace quilmora::updater

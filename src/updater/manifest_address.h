@@ -6,7 +6,11 @@
 namespace quilmora::updater {
 
 // What this build asks the update server for: operating system and processor of the build.
+#if defined(_WIN32)
+inline constexpr std::string_view kTarget = "windows";
+#else
 inline constexpr std::string_view kTarget = "linux";
+#endif
 #if defined(__x86_64__)
 inline constexpr std::string_view kArch = "x86_64";
 #elif defined(__aarch64__)

@@ -13,7 +13,8 @@ inline constexpr std::string_view kUpdateProgressEvent = "update-progress";
 
 // The update commands of the page. Checking and installing block for as long as their HTTP
 // traffic takes, so they run on threads of their own (CommandThread::long_running); they may run
-// concurrently with each other.
+// concurrently with each other. Updates are the desktop window's: a second screen may not call
+// them.
 //
 // "update_check" {headers?: object of text values, e.g. {"X-Update-Channel": "stable",
 //         "X-Update-Locale": "fr"}}
@@ -27,8 +28,9 @@ inline constexpr std::string_view kUpdateProgressEvent = "update-progress";
 //     and a manifest without a package for this platform; a failed check forgets any pending
 //     update.
 // "update_install" {}
-//     Downloads the pending update, verifies its signature, then replaces the running binary.
-//     Answers null once the new binary is in place: the page then calls the shell's restart.
+//     Downloads the pending update, verifies its signature, then installs it: on Linux the new
+//     binary replaces the running one, on Windows the installer is kept to run as the program
+//     ends. Answers null once that is done: the page then calls the shell's restart.
 //     Fails with an error text, leaving the binary untouched and the update pending for a
 //     retry; the text "no_pending_update" when there is none. While downloading it publishes
 //     "update-progress", at most about ten a second:

@@ -1,6 +1,5 @@
 #include "updater/updater.h"
 
-#include "updater/installer.h"
 #include "updater/minisign.h"
 #include "updater/semantic_version.h"
 
@@ -33,8 +32,9 @@ private:
 
 }  // namespace
 
-Updater::Updater(UpdaterConfig config, std::shared_ptr<HttpClient> http)
-    : config_(std::move(config)), http_(std::move(http)) {}
+Updater::Updater(UpdaterConfig config, std::shared_ptr<HttpClient> http,
+                 std::shared_ptr<PackageInstaller> installer)
+    : config_(std::move(config)), http_(std::move(http)), installer_(std::move(installer)) {}
 
 Result<std::optional<UpdateInfo>> Updater::check(const HttpHeaders& headers) {
     using Answer = Result<std::optional<UpdateInfo>>;
@@ -92,8 +92,7 @@ Status Updater::install(ProgressSink& progress) {
     if (!key.ok()) {
         return Status::failure("the update key of this build is unusable: " + key.error());
     }
-    if (config_.executable.empty()) return Status::failure("cannot find the running program");
-    if (const auto ready = can_replace(config_.executable); !ready.ok()) return ready;
+    if (const auto ready = installer_->ready(); !ready.ok()) return ready;
 
     PackageBuffer package(progress);
     DownloadRequest request;
@@ -109,7 +108,7 @@ Status Updater::install(ProgressSink& progress) {
         !verified.ok()) {
         return Status::failure("signature refused: " + verified.error());
     }
-    if (const auto installed = install_executable(config_.executable, package.bytes());
+    if (const auto installed = installer_->install(package.bytes(), release->version);
         !installed.ok()) {
         return installed;
     }

@@ -11,6 +11,7 @@
 
 #include "updater/http_client.h"
 #include "updater/manifest_address.h"
+#include "updater/package_installer.h"
 #include "updater/progress_sink.h"
 #include "updater/release_manifest.h"
 #include "updater/result.h"
@@ -23,7 +24,6 @@ struct UpdaterConfig {
     std::string current_version;
     std::string target{kTarget};
     std::string arch{kArch};
-    std::filesystem::path executable;  // the binary an installation replaces
     std::chrono::milliseconds check_timeout{15000};
     std::chrono::milliseconds stall_timeout{30000};
     std::uint64_t max_package_bytes = 256u << 20;
@@ -43,14 +43,15 @@ struct UpdateInfo {
 // a check replaces the pending release, and one installation runs at a time.
 class Updater {
 public:
-    Updater(UpdaterConfig config, std::shared_ptr<HttpClient> http);
+    Updater(UpdaterConfig config, std::shared_ptr<HttpClient> http,
+            std::shared_ptr<PackageInstaller> installer);
 
     // A newer release, which becomes the pending one, or none; fails on network, server and
     // manifest errors. Any earlier pending release is forgotten first.
     Result<std::optional<UpdateInfo>> check(const HttpHeaders& headers);
 
-    // Downloads the pending release, verifies its signature and only then replaces the binary.
-    // On failure the binary is untouched and the release stays pending for a retry.
+    // Downloads the pending release, verifies its signature and only then installs it. On
+    // failure nothing is installed and the release stays pending for a retry.
     Status install(ProgressSink& progress);
 
     // Forgets the pending release.
@@ -63,6 +64,7 @@ private:
 
     const UpdaterConfig config_;
     const std::shared_ptr<HttpClient> http_;
+    const std::shared_ptr<PackageInstaller> installer_;
     mutable std::mutex pending_mutex_;
     std::shared_ptr<const ReleaseManifest> pending_;
     std::mutex install_mutex_;

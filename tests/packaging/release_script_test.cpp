@@ -99,9 +99,9 @@ protected:
         config.current_version = "0.2.2";
         config.target = "linux";
         config.arch = "x86_64";
-        config.executable = installed;
         return std::make_unique<updater::Updater>(
-            config, std::make_shared<updater::CurlHttpClient>("quilmora-tests"));
+            config, std::make_shared<updater::CurlHttpClient>("quilmora-tests"),
+            updater::executable_replacer(installed));
     }
 
     TempFolder folder;

@@ -1,12 +1,10 @@
 #include "loopback_http_server.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -14,32 +12,58 @@
 #include <stdexcept>
 
 namespace quilmora::testing {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+// Sockets in non-blocking mode, polled: the server's thread notices a stop within a poll.
+struct LoopbackHttpServer::Sockets {
+    asio::io_context io;
+    tcp::acceptor acceptor{io};
+};
+
+struct LoopbackHttpServer::Client {
+    tcp::socket socket;
+};
+
 namespace {
 
-constexpr int kPollMs = 20;
+constexpr auto kPoll = std::chrono::milliseconds(20);
 
-bool send_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
+bool would_block(const boost::system::error_code& error) {
+    return error == asio::error::would_block || error == asio::error::try_again;
 }
 
-std::optional<std::string> read_head(int fd) {
+std::optional<std::string> read_head(tcp::socket& client) {
     std::string head;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (head.find("\r\n\r\n") == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline || head.size() > 65536) return {};
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, kPollMs) <= 0) continue;
         char buffer[4096];
-        const auto got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0) return {};
-        head.append(buffer, static_cast<std::size_t>(got));
+        boost::system::error_code error;
+        const auto got = client.read_some(asio::buffer(buffer), error);
+        if (would_block(error)) {
+            std::this_thread::sleep_for(kPoll);
+            continue;
+        }
+        if (error) return {};
+        head.append(buffer, got);
     }
     return head;
+}
+
+bool send_all(tcp::socket& client, std::string_view bytes) {
+    while (!bytes.empty()) {
+        boost::system::error_code error;
+        const auto sent = client.write_some(asio::buffer(bytes.data(), bytes.size()), error);
+        if (would_block(error)) {
+            std::this_thread::sleep_for(kPoll);
+            continue;
+        }
+        if (error) return false;
+        bytes.remove_prefix(sent);
+    }
+    return true;
 }
 
 ReceivedRequest parse_head(const std::string& head) {
@@ -66,27 +90,21 @@ ReceivedRequest parse_head(const std::string& head) {
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener_ < 0) throw std::runtime_error("socket failed");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 8) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener_);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    port_ = ntohs(address.sin_port);
+LoopbackHttpServer::LoopbackHttpServer() : sockets_(std::make_unique<Sockets>()) {
+    auto& acceptor = sockets_->acceptor;
+    boost::system::error_code error;
+    acceptor.open(tcp::v4(), error);
+    if (!error) acceptor.bind({asio::ip::address_v4::loopback(), 0}, error);
+    if (!error) acceptor.listen(8, error);
+    if (!error) acceptor.non_blocking(true, error);
+    if (error) throw std::runtime_error("cannot listen on 127.0.0.1: " + error.message());
+    port_ = acceptor.local_endpoint().port();
     thread_ = std::thread([this] { run(); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
     stopping_ = true;
     thread_.join();
-    ::close(listener_);
 }
 
 std::string LoopbackHttpServer::origin() const {
@@ -109,16 +127,20 @@ void LoopbackHttpServer::end_stall() {
 
 void LoopbackHttpServer::run() {
     while (!stopping_) {
-        pollfd ready{listener_, POLLIN, 0};
-        if (::poll(&ready, 1, kPollMs) <= 0) continue;
-        const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
+        Client client{tcp::socket(sockets_->io)};
+        boost::system::error_code error;
+        sockets_->acceptor.accept(client.socket, error);
+        if (error) {
+            std::this_thread::sleep_for(kPoll);
+            continue;
+        }
+        client.socket.non_blocking(true, error);
         answer(client);
-        ::close(client);
     }
 }
 
-void LoopbackHttpServer::answer(int client) {
+void LoopbackHttpServer::answer(Client& connection) {
+    auto& client = connection.socket;
     const auto head = read_head(client);
     if (!head) return;
     auto request = parse_head(*head);
@@ -145,10 +167,14 @@ void LoopbackHttpServer::answer(int client) {
 
     // Silent until the client gives up (its end closes) or the server stops or is told to.
     while (!stopping_ && !end_stall_) {
-        pollfd ready{client, POLLIN, 0};
-        if (::poll(&ready, 1, kPollMs) <= 0) continue;
         char byte;
-        if (::recv(client, &byte, 1, 0) <= 0) return;
+        boost::system::error_code error;
+        client.read_some(asio::buffer(&byte, 1), error);
+        if (would_block(error)) {
+            std::this_thread::sleep_for(kPoll);
+            continue;
+        }
+        if (error) return;
     }
 }
 

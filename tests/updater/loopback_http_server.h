@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,7 +31,8 @@ struct ReceivedRequest {
 };
 
 // An HTTP/1.1 server on 127.0.0.1 and a free port, answering GET requests from a table of
-// paths on its own thread, one connection at a time. Unknown paths get 404.
+// paths on its own thread, one connection at a time. Unknown paths get 404. Boost.Asio's
+// sockets, so that the Windows build's tests run it under wine too.
 class LoopbackHttpServer {
 public:
     LoopbackHttpServer();
@@ -45,10 +47,13 @@ public:
     void end_stall();
 
 private:
-    void run();
-    void answer(int client);
+    struct Sockets;
+    struct Client;
 
-    int listener_ = -1;
+    void run();
+    void answer(Client& client);
+
+    std::unique_ptr<Sockets> sockets_;
     std::uint16_t port_ = 0;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> end_stall_{false};

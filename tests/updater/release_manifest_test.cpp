@@ -16,7 +16,11 @@ TEST(ManifestAddress, FillsThePlaceholdersOfThisBuild) {
               "http://127.0.0.1:8080/api/update/quilmora/stable/linux/aarch64/1.0.0-rc.1");
     EXPECT_EQ(manual_download_address("https://updates.example.com", "linux", "x86_64"),
               "https://updates.example.com/api/update/quilmora/latest/linux-x86_64");
+#ifdef _WIN32
+    EXPECT_EQ(platform_key(kTarget, kArch), "windows-x86_64");
+#else
     EXPECT_EQ(platform_key(kTarget, kArch), "linux-x86_64");
+#endif
 }
 
 TEST(ReleaseManifest, ReadsThePackageOfThisPlatformAndKeepsEveryMember) {

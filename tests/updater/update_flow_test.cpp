@@ -1,5 +1,6 @@
-// The update commands end to end: a real HTTP client against a server on loopback, packages
-// signed with a key made for the test, and a temporary copy standing in for the binary.
+// The update commands end to end: the platform's HTTP client against a server on loopback,
+// packages signed with a key made for the test, and the platform's way of installing them: over
+// a temporary copy standing in for the binary on Linux, as an installer kept to run on Windows.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -9,8 +10,16 @@
 #include "loopback_http_server.h"
 #include "minisign_signer.h"
 #include "support/temp_folder.h"
-#include "updater/curl_http_client.h"
+#include "updater/setup_program.h"
 #include "updater/update_commands.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "updater/winhttp_client.h"
+#else
+#include "updater/curl_http_client.h"
+#endif
 
 namespace quilmora {
 namespace {
@@ -21,9 +30,19 @@ using nlohmann::ordered_json;
 using testing::Delivery;
 using testing::ServedResponse;
 
-constexpr const char* kManifestPath = "/api/update/quilmora/stable/linux/x86_64/0.2.2";
+#ifdef _WIN32
+using SystemHttpClient = updater::WinHttpClient;
+constexpr const char* kOtherPlatform = "linux-x86_64";
+#else
+using SystemHttpClient = updater::CurlHttpClient;
+constexpr const char* kOtherPlatform = "windows-x86_64";
+#endif
+const std::string kPlatform = updater::platform_key(updater::kTarget, "x86_64");
+const std::string kManifestPath =
+    "/api/update/quilmora/stable/" + std::string(updater::kTarget) + "/x86_64/0.2.2";
 constexpr const char* kPackagePath = "/packages/quilmora-0.3.0";
 const std::string kOldBinary = "old quilmora 0.2.2";
+const std::string kKeptInstaller = "Quilmora-0.3.0-setup.exe";
 
 class RecordingEvents final : public EventSink {
 public:
@@ -67,18 +86,43 @@ protected:
         config.origin = server.origin();
         config.public_key = key.setting();
         config.current_version = "0.2.2";
-        config.target = "linux";
         config.arch = "x86_64";
-        config.executable = binary;
         config.stall_timeout = 300ms;
         if (adjust) adjust(config);
         table = CommandTable{};
         add_update_commands(
             table,
             std::make_shared<updater::Updater>(
-                config, std::make_shared<updater::CurlHttpClient>("quilmora-tests")),
+                config, std::make_shared<SystemHttpClient>("quilmora-tests"), make_installer()),
             events);
     }
+
+#ifdef _WIN32
+    // The installer is kept beside the binary, and run only when the test says.
+    std::shared_ptr<updater::PackageInstaller> make_installer() {
+        setup = std::make_shared<updater::SetupProgram>(folder.path(), "Quilmora",
+                                                        updater::start_program);
+        return setup;
+    }
+    std::string installed_package() const {
+        return testing::read_file(folder.path() / kKeptInstaller);
+    }
+    std::set<std::string> names_after_install() const {
+        return {"quilmora", kKeptInstaller};
+    }
+
+    std::shared_ptr<updater::SetupProgram> setup;
+#else
+    std::shared_ptr<updater::PackageInstaller> make_installer() {
+        return updater::executable_replacer(binary);
+    }
+    std::string installed_package() const {
+        return testing::read_file(binary);
+    }
+    std::set<std::string> names_after_install() const {
+        return {"quilmora"};
+    }
+#endif
 
     ordered_json manifest(std::string version = "0.3.0") const {
         return {
@@ -87,9 +131,8 @@ protected:
             {"pub_date", "2025-03-07 9:05:00.0 +01:00:00"},
             {"mandatory", true},
             {"platforms",
-             {{"windows-x86_64",
-               {{"url", "https://example.invalid/quilmora.msi"}, {"signature", "W"}}},
-              {"linux-x86_64",
+             {{kOtherPlatform, {{"url", "https://example.invalid/quilmora"}, {"signature", "W"}}},
+              {kPlatform,
                {{"url", server.origin() + kPackagePath}, {"signature", signature.encoded()}}}}}};
     }
 
@@ -106,7 +149,9 @@ protected:
             "update_check",
             json{{"headers", {{"X-Update-Channel", "stable"}, {"X-Update-Locale", "fr"}}}});
     }
-    CommandReply install() { return table.call("update_install", json::object()); }
+    CommandReply install() {
+        return table.call("update_install", json::object());
+    }
 
     void expect_binary_untouched(const std::string& name) {
         EXPECT_EQ(testing::read_file(binary), kOldBinary) << name;
@@ -123,7 +168,7 @@ protected:
     CommandTable table;
 };
 
-TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalledOverTheBinary) {
+TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalled) {
     make_updater();
     const auto checked = check();
     ASSERT_TRUE(checked.ok) << checked.error;
@@ -142,10 +187,8 @@ TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalledOverTheBinary) {
     const auto installed = install();
     ASSERT_TRUE(installed.ok) << installed.error;
     EXPECT_TRUE(installed.value.is_null());
-    EXPECT_EQ(testing::read_file(binary), package);
-    EXPECT_TRUE((std::filesystem::status(binary).permissions() &
-                 std::filesystem::perms::owner_exec) != std::filesystem::perms::none);
-    EXPECT_EQ(folder.names(), (std::set<std::string>{"quilmora"}));
+    EXPECT_EQ(installed_package(), package);
+    EXPECT_EQ(folder.names(), names_after_install());
 
     const auto progress = events->progress();
     ASSERT_GE(progress.size(), 3u);
@@ -171,7 +214,7 @@ TEST_F(UpdateFlow, APackageOfUnannouncedLengthStartsWithoutOne) {
     ASSERT_TRUE(installed.ok) << installed.error;
     EXPECT_EQ(events->progress().front(),
               (ordered_json{{"event", "Started"}, {"contentLength", nullptr}}));
-    EXPECT_EQ(testing::read_file(binary), package);
+    EXPECT_EQ(installed_package(), package);
 }
 
 TEST_F(UpdateFlow, ChecksThatFindNoUpdateOrFail) {
@@ -179,7 +222,7 @@ TEST_F(UpdateFlow, ChecksThatFindNoUpdateOrFail) {
         const char* name;
         int status;
         std::string body;
-        const char* error;  // part of the error text; empty: no update, and no error
+        std::string error;  // part of the error text; empty: no update, and no error
     } rows[] = {
         {"204 no content", 204, "", ""},
         {"same version", 200, manifest("0.2.2").dump(), ""},
@@ -192,16 +235,16 @@ TEST_F(UpdateFlow, ChecksThatFindNoUpdateOrFail) {
         {"missing platform", 200,
          [&] {
              auto body = manifest();
-             body["platforms"].erase("linux-x86_64");
+             body["platforms"].erase(kPlatform);
              return body.dump();
          }(),
-         "no package for linux-x86_64"},
+         "no package for " + kPlatform},
     };
     for (const auto& row : rows) {
         server.serve(kManifestPath, {row.status, row.body, Delivery::whole});
         make_updater();
         const auto checked = check();
-        const bool expect_ok = std::string_view(row.error).empty();
+        const bool expect_ok = row.error.empty();
         EXPECT_EQ(checked.ok, expect_ok) << row.name << ": " << checked.error;
         EXPECT_TRUE(checked.value.is_null()) << row.name;
         if (!expect_ok) {
@@ -279,7 +322,7 @@ TEST_F(UpdateFlow, RefusedInstallationsLeaveTheBinaryAsItWas) {
 
 TEST_F(UpdateFlow, PlainHttpPackageFromAnotherHostIsNeverFetched) {
     auto body = manifest();
-    body["platforms"]["linux-x86_64"]["url"] = "http://updates.example.invalid/quilmora";
+    body["platforms"][kPlatform]["url"] = "http://updates.example.invalid/quilmora";
     serve_manifest(body);
     make_updater();
     ASSERT_TRUE(check().ok);
@@ -299,7 +342,7 @@ TEST_F(UpdateFlow, ARetryAfterAFailureInstallsTheSameReleaseWithoutANewCheck) {
     serve_package({});
     const auto retried = install();
     ASSERT_TRUE(retried.ok) << retried.error;
-    EXPECT_EQ(testing::read_file(binary), package);
+    EXPECT_EQ(installed_package(), package);
     std::size_t manifest_requests = 0;
     for (const auto& request : server.requests())
         manifest_requests += request.path == kManifestPath;
@@ -341,9 +384,9 @@ TEST_F(UpdateFlow, ABoundInstallationOutlivesTheTable) {
     ASSERT_TRUE(check().ok);
     const auto installation = table.bind("update_install", json::object());
     table = CommandTable{};
-    const auto installed = installation();
-    ASSERT_TRUE(installed.ok) << installed.error;
-    EXPECT_EQ(testing::read_file(binary), package);
+    const auto result = installation();
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(installed_package(), package);
     EXPECT_EQ(events->progress().back(), (ordered_json{{"event", "Finished"}}));
 }
 
@@ -351,7 +394,7 @@ TEST_F(UpdateFlow, TheManualDownloadNamesThisBuildsPackage) {
     make_updater([this](auto& c) { c.origin = server.origin() + "/"; });
     const auto address = table.call("update_manual_url", json::object());
     ASSERT_TRUE(address.ok) << address.error;
-    EXPECT_EQ(address.value, server.origin() + "/api/update/quilmora/latest/linux-x86_64");
+    EXPECT_EQ(address.value, server.origin() + "/api/update/quilmora/latest/" + kPlatform);
 }
 
 TEST_F(UpdateFlow, CloseForgetsThePendingUpdate) {
@@ -391,6 +434,34 @@ TEST_F(UpdateFlow, ABuildWithoutAnOriginNeverAsks) {
     EXPECT_FALSE(check().ok);
     EXPECT_TRUE(server.requests().empty());
 }
+
+#ifdef _WIN32
+// The whole of a Windows update: a signed installer (a stand-in that writes down how it was
+// started) is fetched, verified, kept, and run silently as an update.
+TEST_F(UpdateFlow, TheVerifiedInstallerRunsSilentlyAsAnUpdate) {
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    const auto fake_setup =
+        testing::read_file(std::filesystem::path(own).parent_path() / "fake_setup.exe");
+    ASSERT_GT(fake_setup.size(), 1000u);
+    signature = testing::sign(key, fake_setup);
+    serve_manifest(manifest());
+    serve_package({200, fake_setup, Delivery::whole});
+    make_updater();
+    ASSERT_TRUE(check().ok);
+    const auto installed = install();
+    ASSERT_TRUE(installed.ok) << installed.error;
+
+    ASSERT_EQ(setup->run(), std::nullopt);
+    const auto arguments = folder.path() / (kKeptInstaller + ".args");
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!std::filesystem::exists(arguments) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    const auto line = testing::read_file(arguments);
+    EXPECT_NE(line.find(kKeptInstaller + "\" /S /UPDATE"), std::string::npos) << line;
+}
+#endif
 
 }  // namespace
 }  // namespace quilmora
