@@ -5,11 +5,12 @@ import json
 import os
 import subprocess
 import unittest
+import urllib.request
 from pathlib import Path
 
 from browser import Browser, ServedCore
 from fake_simconnect import PARKING_BRAKE, VARIABLES, FakeSimConnect
-from harness import IDENTIFIER, ROOT, Display, Workspace, kill_tree, wait_for
+from harness import IDENTIFIER, ROOT, Display, Workspace, free_port, kill_tree, wait_for
 from main_window import MainWindow
 
 EXE = Path(os.environ.get("QUILMORA_WINDOWS_BINARY", ROOT / "build-windows" / "quilmora.exe"))
@@ -106,7 +107,8 @@ class WindowsWindowTest(unittest.TestCase):
     def reported(self):
         return self.report.read_text().splitlines() if self.report.exists() else []
 
-    def test_the_window_is_the_main_screen_whose_frame_the_core_keeps_on_top(self):
+    def start(self):
+        """quilmora.exe, and Chromium on the address the fake Edge was asked to open."""
         with open(self.workspace.root / "quilmora.log", "wb") as log:
             program = subprocess.Popen([WINE, str(EXE)], env=self.env, stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=log)
@@ -114,12 +116,18 @@ class WindowsWindowTest(unittest.TestCase):
         url = wait_for(lambda: next((line[4:] for line in self.reported()
                                      if line.startswith("url ")), None), 90, "Edge opened")
         self.assertIn("#window=", url)
-
         browser = Browser(self.workspace, "edge")
         self.closers.append(browser.close)
         browser.open(url)
         window = MainWindow(browser)
         window.wait_for_mock_tick()
+        return program, url, browser, window
+
+    def close_edge(self):
+        Path(str(self.report) + ".close").touch()
+
+    def test_the_window_is_the_main_screen_whose_frame_the_core_keeps_on_top(self):
+        program, url, browser, window = self.start()
         screen = browser.execute(
             "return document.querySelector('[data-testid=\"main-view\"]').dataset.screen;")
         self.assertEqual(screen, "main")
@@ -153,8 +161,24 @@ class WindowsWindowTest(unittest.TestCase):
         wait_for(lambda: other.shown("pairing-failed"), 30, "the other browser refused")
 
         # Closing Edge's window ends the program.
-        Path(str(self.report) + ".close").touch()
+        self.close_edge()
         self.assertEqual(program.wait(timeout=60), 0)
+
+    def test_with_the_second_screen_on_closing_the_window_leaves_the_program_serving(self):
+        port = free_port()
+        self.data.mkdir(parents=True)
+        (self.data / "settings.json").write_text(
+            json.dumps({"secondScreen": True, "secondScreenPort": port}))
+        program, _, _, _ = self.start()
+        session = f"http://127.0.0.1:{port}/session"
+        wait_for(lambda: urllib.request.urlopen(session, timeout=5).status == 200, 30,
+                 "the second screen served")
+
+        self.close_edge()
+        log = self.data / "logs" / "Quilmora.log"
+        wait_for(lambda: "serves on, from the tray" in log.read_text(), 60, "the tray")
+        self.assertIsNone(program.poll())
+        self.assertEqual(urllib.request.urlopen(session, timeout=5).status, 200)
 
 
 class WindowsInstallerTest(unittest.TestCase):

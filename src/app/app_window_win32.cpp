@@ -1,7 +1,10 @@
 #include <windows.h>
 // After windows.h, which it needs.
 #include <shellapi.h>
+#include <spdlog/spdlog.h>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app/app_window.h"
@@ -43,31 +46,168 @@ std::optional<std::string> open_in_default_browser(const std::string& url) {
     return std::nullopt;
 }
 
-std::optional<std::string> open_app_window(
-    const std::string& url, const std::filesystem::path& profile,
-    const std::function<void(std::optional<std::uint32_t>)>& opened) {
-    if (const auto edge = edge_program()) {
-        std::wstring command = L"\"" + *edge + L"\" --app=\"" + wide(url) +
-                               L"\" --user-data-dir=\"" + profile.wstring() +
-                               L"\" --no-first-run --no-default-browser-check";
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process{};
-        if (CreateProcessW(edge->c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                           nullptr, &startup, &process)) {
-            CloseHandle(process.hThread);
-            opened(process.dwProcessId);
+namespace {
+
+constexpr UINT kQuitMessage = WM_APP + 1;
+constexpr UINT kTrayMessage = WM_APP + 2;
+constexpr UINT kOpenCommand = 1;
+constexpr UINT kQuitCommand = 2;
+
+// What the host window's procedure shares with the loop of `run`.
+struct HostState {
+    const AppWindowHost::Parts* parts = nullptr;
+    UINT command = 0;  // the tray menu's choice, taken up by the loop
+};
+
+void show_tray_menu(HWND window, HostState& state) {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, kOpenCommand, state.parts->open_label.c_str());
+    AppendMenuW(menu, MF_STRING, kQuitCommand, state.parts->quit_label.c_str());
+    SetMenuDefaultItem(menu, kOpenCommand, FALSE);
+    POINT at{};
+    GetCursorPos(&at);
+    // Without the focus, the menu would stay open when the pilot clicks elsewhere.
+    SetForegroundWindow(window);
+    state.command = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y,
+                                   0, window, nullptr);
+    PostMessageW(window, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+LRESULT CALLBACK host_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+    auto* state = reinterpret_cast<HostState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == kQuitMessage) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    if (message == WM_COMMAND && state &&
+        (LOWORD(w) == kOpenCommand || LOWORD(w) == kQuitCommand)) {
+        state->command = LOWORD(w);
+        return 0;
+    }
+    if (message == kTrayMessage && state) {
+        const auto event = static_cast<UINT>(l);
+        if (event == WM_LBUTTONUP || event == WM_LBUTTONDBLCLK) state->command = kOpenCommand;
+        if (event == WM_RBUTTONUP || event == WM_CONTEXTMENU) show_tray_menu(window, *state);
+        return 0;
+    }
+    return DefWindowProcW(window, message, w, l);
+}
+
+// The tray icon: the program's own icon, its name as the tip.
+class TrayIcon {
+public:
+    TrayIcon(HWND window, const std::wstring& tip) {
+        data_.cbSize = sizeof data_;
+        data_.hWnd = window;
+        data_.uID = 1;
+        data_.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+        data_.uCallbackMessage = kTrayMessage;
+        data_.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+        if (data_.hIcon == nullptr) data_.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+        tip.copy(data_.szTip, std::size(data_.szTip) - 1);
+    }
+    ~TrayIcon() { hide(); }
+
+    void show() {
+        if (!shown_) shown_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+    }
+    void hide() {
+        if (shown_) Shell_NotifyIconW(NIM_DELETE, &data_);
+        shown_ = false;
+    }
+
+private:
+    NOTIFYICONDATAW data_{};
+    bool shown_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> AppWindowHost::run() {
+    HostState state{&parts_};
+    WNDCLASSW host_class{};
+    host_class.lpfnWndProc = host_procedure;
+    host_class.hInstance = GetModuleHandleW(nullptr);
+    host_class.lpszClassName = L"QuilmoraHost";
+    RegisterClassW(&host_class);
+    // Never shown: it receives the tray's messages and the requests to quit.
+    HWND window = CreateWindowExW(0, host_class.lpszClassName, parts_.product.c_str(), 0, 0, 0, 0,
+                                  0, nullptr, nullptr, host_class.hInstance, nullptr);
+    if (window == nullptr) return "cannot make the program's message window";
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+    host_window_ = window;
+    TrayIcon tray(window, parts_.product);
+
+    HANDLE browser = nullptr;
+    // Edge, waited for; else the default browser, which gives no sign when its tab closes, so the
+    // tray is the way to quit.
+    const auto open = [&]() -> std::optional<std::string> {
+        const auto url = parts_.address();
+        if (!url) return "nothing is served to open";
+        if (const auto edge = edge_program()) {
+            std::wstring command = L"\"" + *edge + L"\" --app=\"" + wide(*url) +
+                                   L"\" --user-data-dir=\"" + parts_.profile.wstring() +
+                                   L"\" --no-first-run --no-default-browser-check";
+            STARTUPINFOW startup{};
+            startup.cb = sizeof startup;
+            PROCESS_INFORMATION process{};
+            if (CreateProcessW(edge->c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process)) {
+                CloseHandle(process.hThread);
+                browser = process.hProcess;
+                parts_.opened(process.dwProcessId);
+                return std::nullopt;
+            }
+        }
+        if (open_in_default_browser(*url)) {
+            return "neither Edge nor a default browser could open " + *url;
+        }
+        parts_.opened(std::nullopt);
+        tray.show();
+        return std::nullopt;
+    };
+    auto failed = open();
+    while (!failed && !quitting_) {
+        const DWORD waited =
+            MsgWaitForMultipleObjects(browser ? 1 : 0, &browser, FALSE, INFINITE, QS_ALLINPUT);
+        if (browser && waited == WAIT_OBJECT_0) {
             // With a profile of its own, this Edge ends when its one window is closed.
-            WaitForSingleObject(process.hProcess, INFINITE);
-            CloseHandle(process.hProcess);
-            return std::nullopt;
+            CloseHandle(browser);
+            browser = nullptr;
+            if (!parts_.stays()) break;
+            spdlog::info("the window was closed; the second screen serves on, from the tray");
+            tray.show();
+            continue;
+        }
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) quitting_ = true;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const UINT command = std::exchange(state.command, 0);
+        if (command == kQuitCommand) quitting_ = true;
+        if (command == kOpenCommand && !browser) {
+            tray.hide();
+            failed = open();
         }
     }
-    if (open_in_default_browser(url)) return "neither Edge nor a default browser could open " + url;
-    opened(std::nullopt);
-    // The default browser gives no sign when its tab closes: the core serves on.
-    Sleep(INFINITE);
-    return std::nullopt;
+    if (browser) {
+        parts_.close_window();
+        CloseHandle(browser);
+    }
+    host_window_ = nullptr;
+    tray.hide();
+    DestroyWindow(window);
+    return failed;
+}
+
+void AppWindowHost::quit() {
+    quitting_ = true;
+    if (auto* window = static_cast<HWND>(host_window_.load())) {
+        PostMessageW(window, kQuitMessage, 0, 0);
+    }
 }
 
 }  // namespace quilmora

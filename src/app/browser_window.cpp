@@ -47,6 +47,14 @@ std::optional<std::string> BrowserWindow::set_opacity(double opacity) {
     return apply();
 }
 
+void BrowserWindow::close() {
+    const std::lock_guard lock(mutex_);
+    if (!process_) return;
+    if (const auto window = app_window_of(system_->top_level_windows(), *process_)) {
+        system_->close(*window);
+    }
+}
+
 std::optional<std::string> BrowserWindow::apply() {
     if (!process_) return "the window is the default browser's, which the core cannot change";
     const auto windows = system_->top_level_windows();

@@ -30,6 +30,8 @@ public:
     virtual bool set_topmost(WindowHandle window, bool on) = 0;
     // 255 makes the window opaque again, and no longer layered.
     virtual bool set_alpha(WindowHandle window, std::uint8_t alpha) = 0;
+    // Asks the window to close, as its close button would.
+    virtual void close(WindowHandle window) = 0;
 };
 
 // The system's windows: Win32 on Windows, the only build that opens a browser as its window.
@@ -56,6 +58,8 @@ public:
     void opened(std::optional<std::uint32_t> process);
     std::optional<std::string> set_always_on_top(bool on);
     std::optional<std::string> set_opacity(double opacity);
+    // Closes the frame, when the program ends while it shows.
+    void close();
 
 private:
     std::optional<std::string> apply();

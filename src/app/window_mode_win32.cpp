@@ -9,6 +9,7 @@
 #include "app/build_config.h"
 #include "app/headless_facilities.h"
 #include "app/served_core.h"
+#include "app/update_settings.h"
 #include "app/window_mode.h"
 #include "bridge/core_commands.h"
 #include "bridge/storage_commands.h"
@@ -16,13 +17,17 @@
 #include "server/second_screen.h"
 #include "sim/worker.h"
 #include "storage/data_paths.h"
+#include "updater/setup_program.h"
+#include "updater/update_commands.h"
+#include "updater/winhttp_client.h"
 
 namespace quilmora {
 
 namespace {
 
 // The desktop around the browser window: its documents and log as without a window, the window
-// kept on top by the core, and links opened in the default browser.
+// kept on top by the core, links opened in the default browser, and the update's installer run
+// as the program ends.
 class BrowserWindowFacilities final : public HeadlessFacilities {
 public:
     BrowserWindowFacilities(StoredDocuments& documents, std::shared_ptr<BrowserWindow> window)
@@ -36,10 +41,57 @@ public:
     std::optional<std::string> open_url(const std::string& url) override {
         return open_in_default_browser(url);
     }
+    // Only an update restarts the program here: its installer replaces the program, which must
+    // have ended, and starts the new version.
+    std::optional<std::string> restart() override {
+        if (!setup_) return "restart: this build installs no updates";
+        if (auto refused = setup_->run()) return "restart: " + *refused;
+        spdlog::info("the update's installer runs; the program ends for it");
+        quit_();
+        return std::nullopt;
+    }
+
+    void updates_through(std::shared_ptr<updater::SetupProgram> setup, std::function<void()> quit) {
+        setup_ = std::move(setup);
+        quit_ = std::move(quit);
+    }
 
 private:
     std::shared_ptr<BrowserWindow> window_;
+    std::shared_ptr<updater::SetupProgram> setup_;
+    std::function<void()> quit_;
 };
+
+// The installer of an update waits in the data folder until the program ends.
+std::shared_ptr<updater::SetupProgram> enable_updater(CommandTable& table,
+                                                      const std::filesystem::path& folder,
+                                                      std::shared_ptr<EventSink> events) {
+    if (!build::updates_enabled()) return nullptr;
+    auto setup = std::make_shared<updater::SetupProgram>(folder / "updates", build::kProductName,
+                                                         updater::start_program);
+    const std::string user_agent = std::string(build::kProductName) + "/" + build::kVersion;
+    add_update_commands(
+        table,
+        std::make_shared<updater::Updater>(
+            update_settings(), std::make_shared<updater::WinHttpClient>(user_agent), setup),
+        std::move(events));
+    return setup;
+}
+
+// The tray menu in the language the pilot chose, when it is one the program speaks.
+void tray_labels(AppWindowHost::Parts& parts, StoredDocuments& documents) {
+    const auto settings =
+        nlohmann::json::parse(documents.read("fdc:settings").value_or("{}"), nullptr, false);
+    const auto locale = settings.is_object() ? settings.value("locale", "") : "";
+    if (locale.rfind("fr", 0) == 0) {
+        parts.open_label = L"Ouvrir";
+        parts.quit_label = L"Quitter";
+    }
+}
+
+std::wstring wide_ascii(std::string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 }  // namespace
 
@@ -66,6 +118,7 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
     add_browser_window_commands(table, window);
     auto second_screen = std::make_shared<SecondScreen>(core.server_parts(table, events));
     add_second_screen_commands(table, second_screen);
+    const auto setup = enable_updater(table, folder, events);
 
     auto own = std::make_shared<SecondScreen>(core.server_parts(table, events));
     const auto serving = own->start("127.0.0.1", 0);
@@ -73,9 +126,21 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
         spdlog::critical("cannot serve the window: {}", *refused);
         return EXIT_FAILURE;
     }
+    AppWindowHost::Parts parts{
+        .address = [own] { return own->window_address(); },
+        .profile = folder / "window",
+        .opened = [window](std::optional<std::uint32_t> process) { window->opened(process); },
+        // Closing the window leaves phones their flight while the second screen is on.
+        .stays = [second_screen] { return second_screen->status()["serving"] == true; },
+        .close_window = [window] { window->close(); },
+        .product = wide_ascii(build::kProductName),
+    };
+    tray_labels(parts, core.documents);
+    auto host = std::make_shared<AppWindowHost>(std::move(parts));
+    facilities->updates_through(setup, [host] { host->quit(); });
+
     start_worker_thread(control, events);
-    const auto opened = [window](std::optional<std::uint32_t> process) { window->opened(process); };
-    if (auto failed = open_app_window(*own->window_address(), folder / "window", opened)) {
+    if (auto failed = host->run()) {
         spdlog::critical("{}", *failed);
         return EXIT_FAILURE;
     }

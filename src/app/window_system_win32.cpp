@@ -53,6 +53,8 @@ public:
         }
         return SetLayeredWindowAttributes(hwnd(window), 0, alpha, LWA_ALPHA) != FALSE;
     }
+
+    void close(WindowHandle window) override { PostMessageW(hwnd(window), WM_CLOSE, 0, 0); }
 };
 
 }  // namespace

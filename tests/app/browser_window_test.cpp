@@ -31,6 +31,7 @@ public:
         done.push_back(std::to_string(window) + " alpha " + std::to_string(alpha));
         return true;
     }
+    void close(WindowHandle window) override { done.push_back(std::to_string(window) + " close"); }
 };
 
 TEST(BrowserWindow, FindsTheBrowsersVisibleFrameOfTheProcessItStarted) {
@@ -67,8 +68,13 @@ TEST(BrowserWindow, AppliesWhatThePageAskedOnceTheFrameShows) {
     EXPECT_EQ(window.set_opacity(1.0), std::nullopt);
     EXPECT_EQ(system.done, (std::vector<std::string>{"9 topmost", "9 alpha 255"}));
 
+    window.close();
+    EXPECT_EQ(system.done.back(), "9 close");
+
     window.opened(std::nullopt);  // the default browser's window is not the core's to change
     EXPECT_TRUE(window.set_always_on_top(false));
+    window.close();
+    EXPECT_EQ(system.done.size(), 3u);
 }
 
 TEST(BrowserWindow, TheOpacityCommandTakesANumberFromTheMainWindowOnly) {
