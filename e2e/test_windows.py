@@ -208,7 +208,7 @@ class WindowsInstallerTest(unittest.TestCase):
     def installed(self):
         return list(self.prefix.glob("drive_c/users/*/AppData/Local/Programs/Quilmora"))
 
-    def test_installs_silently_runs_headless_and_uninstalls_leaving_the_documents(self):
+    def test_installs_silently_runs_headless_updates_and_uninstalls_leaving_the_documents(self):
         installer = next((ROOT / "build-windows").glob("Quilmora-*-setup.exe"))
         self.wine(str(installer), "/S")
         folder = wait_for(lambda: self.installed(), 60, "the installed program")[0]
@@ -223,6 +223,15 @@ class WindowsInstallerTest(unittest.TestCase):
             printed = self.wine(str(folder / "quilmora.exe"), "--headless", stdin=stdin)
         answers = [json.loads(line) for line in printed.splitlines() if '"id"' in line]
         self.assertEqual(answers, [{"id": 1, "ok": True, "value": False}])
+
+        # As an update, over the installed program, it starts the new version's window: here a
+        # stand-in Edge, which reports the window's address and ends, and the program with it.
+        report = self.workspace.root / "edge.txt"
+        self.env["QUILMORA_FAKE_EDGE_REPORT"] = windows_path(report)
+        self.wine("reg", "add", EDGE_KEY, "/ve", "/d", windows_path(FAKE_EDGE), "/f")
+        self.wine(str(installer), "/S", "/UPDATE")
+        wait_for(lambda: report.exists() and "#window=" in report.read_text(), 90,
+                 "the new version's window")
 
         documents = self.prefix.glob("drive_c/users/*/AppData/Local")
         kept = next(documents) / "com.pellumar.quilmora" / "checklist.json"

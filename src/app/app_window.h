@@ -39,7 +39,7 @@ public:
 
 private:
     Parts parts_;
-    std::atomic<void*> host_window_ = nullptr;
+    std::atomic<unsigned long> loop_thread_ = 0;  // the thread `run` loops on, while it does
     std::atomic<bool> quitting_ = false;
 };
 

@@ -76,10 +76,6 @@ void show_tray_menu(HWND window, HostState& state) {
 
 LRESULT CALLBACK host_procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     auto* state = reinterpret_cast<HostState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == kQuitMessage) {
-        PostQuitMessage(0);
-        return 0;
-    }
     if (message == WM_COMMAND && state &&
         (LOWORD(w) == kOpenCommand || LOWORD(w) == kQuitCommand)) {
         state->command = LOWORD(w);
@@ -131,13 +127,17 @@ std::optional<std::string> AppWindowHost::run() {
     host_class.hInstance = GetModuleHandleW(nullptr);
     host_class.lpszClassName = L"QuilmoraHost";
     RegisterClassW(&host_class);
-    // Never shown: it receives the tray's messages and the requests to quit.
+    // Never shown: it receives the tray's messages. Without it (no desktop to make it on) the
+    // program runs on, without a tray icon.
     HWND window = CreateWindowExW(0, host_class.lpszClassName, parts_.product.c_str(), 0, 0, 0, 0,
                                   0, nullptr, nullptr, host_class.hInstance, nullptr);
-    if (window == nullptr) return "cannot make the program's message window";
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
-    host_window_ = window;
+    if (window == nullptr) spdlog::warn("no tray icon: the program's message window was refused");
+    if (window) SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
     TrayIcon tray(window, parts_.product);
+    // The thread's message queue, made before `quit` can post to it.
+    MSG unused;
+    PeekMessageW(&unused, nullptr, 0, 0, PM_NOREMOVE);
+    loop_thread_ = GetCurrentThreadId();
 
     HANDLE browser = nullptr;
     // Edge, waited for; else the default browser, which gives no sign when its tab closes, so the
@@ -182,7 +182,7 @@ std::optional<std::string> AppWindowHost::run() {
         }
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) quitting_ = true;
+            if (message.message == WM_QUIT || message.message == kQuitMessage) quitting_ = true;
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -197,17 +197,15 @@ std::optional<std::string> AppWindowHost::run() {
         parts_.close_window();
         CloseHandle(browser);
     }
-    host_window_ = nullptr;
+    loop_thread_ = 0;
     tray.hide();
-    DestroyWindow(window);
+    if (window) DestroyWindow(window);
     return failed;
 }
 
 void AppWindowHost::quit() {
     quitting_ = true;
-    if (auto* window = static_cast<HWND>(host_window_.load())) {
-        PostMessageW(window, kQuitMessage, 0, 0);
-    }
+    if (const auto thread = loop_thread_.load()) PostThreadMessageW(thread, kQuitMessage, 0, 0);
 }
 
 }  // namespace quilmora
