@@ -225,6 +225,17 @@ TEST(BridgeCommands, HandsAServedMainWindowEveryDocumentAndTheCopiesMadeAtStart)
     EXPECT_EQ(bridge.table.access_of("shared_documents"), CommandAccess::every_screen);
 }
 
+TEST(BridgeCommands, OnlyTheMainScreenDirectsTheDesktopsWindowAndPrograms) {
+    Bridge bridge;
+    for (const char* command : {"set_always_on_top", "set_see_through", "set_dark_preference",
+                                "main_view_shown", "open_url", "restart"}) {
+        EXPECT_EQ(bridge.table.access_of(command), CommandAccess::main_screen) << command;
+    }
+    for (const char* command : {"app_version", "log", "storage_write"}) {
+        EXPECT_EQ(bridge.table.access_of(command), CommandAccess::every_screen) << command;
+    }
+}
+
 TEST(BridgeCommands, BlockingCommandsRunOnTheBackgroundQueue) {
     Bridge bridge;
     for (const char* command : {"storage_write", "shared_documents", "restart"}) {
