@@ -23,9 +23,10 @@ const box = async (testId: string) => (await page.getByTestId(testId).boundingBo
 describe("start-up and the simulator source", () => {
   it("sends the stored source once, after both subscriptions, and again on each choice", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
-    await expect.poll(() => win.coreLog()).toHaveLength(6);
+    await expect.poll(() => win.coreLog()).toHaveLength(7);
     const log = await win.coreLog();
     expect(log).toContain('set_always_on_top {"value":false}');
+    expect(log).toContain('set_dark_preference {"value":true}');
     expect(log.filter((entry) => entry.startsWith("watch_state"))).toHaveLength(1);
     const simCalls = /^(listen|set_sim)/;
     expect(log.filter((entry) => simCalls.test(entry))).toEqual([
@@ -36,8 +37,8 @@ describe("start-up and the simulator source", () => {
     ]);
 
     await page.getByLabel("Simulator source").selectOption("xplane");
-    await expect.poll(() => win.coreLog()).toHaveLength(7);
-    expect((await win.coreLog())[6]).toBe('set_sim_source {"source":"xplane"}');
+    await expect.poll(() => win.coreLog()).toHaveLength(8);
+    expect((await win.coreLog())[7]).toBe('set_sim_source {"source":"xplane"}');
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
   });
 
