@@ -115,8 +115,7 @@ export class CoreLink {
   }
 
   setAlwaysOnTop(on: boolean): void {
-    if (this.#screen === "second") return;
-    this.#ignoreFailure(this.#facilities.setAlwaysOnTop(on));
+    this.#toDesktopWindow(() => this.#facilities.setAlwaysOnTop(on));
   }
 
   /** Asks the core to fade the window, where the core fades it rather than the page. */
@@ -127,20 +126,22 @@ export class CoreLink {
 
   /** The window draws a page the desktop shows through in its own way; a browser needs no say. */
   setSeeThrough(on: boolean): void {
-    if (this.#screen === "second") return;
-    this.#ignoreFailure(this.#facilities.setSeeThrough(on));
+    this.#toDesktopWindow(() => this.#facilities.setSeeThrough(on));
   }
 
   /** A browser's own dialogs are its business. */
   setDarkPreference(on: boolean): void {
-    if (this.#screen === "second") return;
-    this.#ignoreFailure(this.#facilities.setDarkPreference(on));
+    this.#toDesktopWindow(() => this.#facilities.setDarkPreference(on));
   }
 
   /** A second screen's first frame is its browser's business. */
   tellMainViewShown(): void {
-    if (this.#screen === "second") return;
-    this.#ignoreFailure(this.#facilities.mainViewShown());
+    this.#toDesktopWindow(() => this.#facilities.mainViewShown());
+  }
+
+  /** What directs the desktop's own window: a second screen has none to direct. */
+  #toDesktopWindow(call: () => Promise<unknown>): void {
+    if (this.#screen !== "second") this.#ignoreFailure(call());
   }
 
   #ignoreFailure(call: Promise<unknown>): void {
