@@ -7,6 +7,7 @@ import { appBridge, appLinkStatus, appScreen, appStoredTexts } from "../bridge/a
 import { sim } from "../engine/stores";
 import { SecondScreenStore } from "../settings/second-screen.svelte";
 import { settings } from "../settings/settings-store.svelte";
+import { bundledFaceReady, markPlatformFonts } from "../theme/interface-fonts";
 import App from "./App.svelte";
 import { ConnectionWatch } from "./connection-watch.svelte";
 import { SaveWatch } from "./save-watch.svelte";
@@ -21,9 +22,12 @@ export async function launch(target: HTMLElement): Promise<void> {
   const link = new CoreLink(bridge, screen);
   void link.startSimBridge(sim, settings);
 
-  const flags = await loadCoreFlags(bridge);
   // Updates install on the desktop: a second screen leaves them to its window.
-  if (screen === "second") flags.updatesEnabled = false;
+  const flags = loadCoreFlags(bridge).then((answered) =>
+    screen === "second" ? { ...answered, updatesEnabled: false } : answered,
+  );
+  markPlatformFonts(document);
+  await bundledFaceReady(document.fonts);
   const secondScreen = screen === "main" ? new SecondScreenStore(bridge, settings) : undefined;
   void secondScreen?.start();
   mount(App, {

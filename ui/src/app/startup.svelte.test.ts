@@ -187,9 +187,8 @@ describe("showing the interface and following the settings", () => {
       theme: { apply: () => calls.push("theme") },
       audio,
       link,
-      checkForUpdate: () => calls.push("update check"),
     });
-    expect(calls).toEqual(["language fr", "theme", "volume 0.4", "sound blip", "update check"]);
+    expect(calls).toEqual(["language fr", "theme", "volume 0.4", "sound blip"]);
     await settled();
     expect(bridge.log).toEqual([
       'set_always_on_top {"value":false}',

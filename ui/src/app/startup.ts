@@ -1,4 +1,4 @@
-// How the interface starts and reaches the core: the flags read before the view is built, the
+// How the interface starts and reaches the core: the flags asked for as the view is built, the
 // simulator link, the steps run once the view is shown, and the only calls from the views' side
 // into the bridge.
 
@@ -163,8 +163,6 @@ export interface ShownInterface {
   theme: { apply(): void };
   audio: { setVolume(level: number): void; setCheckSound(name: string): void };
   link: Pick<CoreLink, "setAlwaysOnTop" | "setSeeThrough" | "setWindowOpacity">;
-  /** The update check, when the update flow is part of the interface. */
-  checkForUpdate?: () => unknown;
 }
 
 /** Whether the desktop shows through the main view. */
@@ -172,7 +170,7 @@ export function seeThrough(settings: Pick<InterfaceSettings, "appOpacity">): boo
   return settings.appOpacity < 1;
 }
 
-/** Applies the stored preferences once the main view is shown, then asks for an update check. */
+/** Applies the stored preferences once the main view is shown. */
 export function showInterface(shown: ShownInterface): void {
   const { settings, audio, link } = shown;
   shown.catalogue.setLanguage(settings.locale);
@@ -182,5 +180,4 @@ export function showInterface(shown: ShownInterface): void {
   link.setAlwaysOnTop(settings.alwaysOnTop);
   if (seeThrough(settings)) link.setSeeThrough(true);
   link.setWindowOpacity(settings.appOpacity);
-  void shown.checkForUpdate?.();
 }

@@ -51,7 +51,7 @@ const harness: UpdateHarness = {
       props: {
         link: new CoreLink(recordingCore),
         saves: new SaveWatch(appStoredTexts()),
-        flags: { updatesEnabled, version: core.version },
+        flags: Promise.resolve({ updatesEnabled, version: core.version }),
         bridge: recordingCore,
       },
     });
