@@ -10,7 +10,7 @@ namespace {
 using testing::FakeButtons;
 using testing::FakeGrabber;
 using testing::RecordingSink;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 struct Controls {
     FakeGrabber* keys = new FakeGrabber;
@@ -19,7 +19,7 @@ struct Controls {
     ControlBindings bindings{std::unique_ptr<KeyGrabber>(keys),
                              std::unique_ptr<ButtonSource>(buttons), sink};
 
-    std::vector<std::pair<std::string, Json>>& events() { return sink->events; }
+    std::vector<std::pair<std::string, OrderedJson>>& events() { return sink->events; }
 };
 
 ControlSettings settings_with(bool keys, bool buttons) {
@@ -29,14 +29,15 @@ ControlSettings settings_with(bool keys, bool buttons) {
     return settings;
 }
 
-const Json kTick = {{"action", "tick-item"}};
-const Json kNextPhase = {{"action", "next-phase"}};
+const OrderedJson kTick = {{"action", "tick-item"}};
+const OrderedJson kNextPhase = {{"action", "next-phase"}};
 
 TEST(ControlBindings, GrabbedKeyPublishesItsAction) {
     Controls controls;
     const auto answer = controls.bindings.apply(settings_with(true, false));
     EXPECT_EQ(answer["keys"],
-              (Json{{"active", true}, {"unavailable", nullptr}, {"refused", Json::array()}}));
+              (OrderedJson{
+                  {"active", true}, {"unavailable", nullptr}, {"refused", OrderedJson::array()}}));
     controls.keys->press("<Control><Alt>Right");
     ASSERT_EQ(controls.events().size(), 1u);
     EXPECT_EQ(controls.events()[0], std::make_pair(std::string("control-action"), kNextPhase));
@@ -46,8 +47,9 @@ TEST(ControlBindings, SessionThatCannotGrabSaysWhyAndGrabsNothing) {
     Controls controls;
     controls.keys->refusal = "not-x11";
     const auto answer = controls.bindings.apply(settings_with(true, false));
-    EXPECT_EQ(answer["keys"],
-              (Json{{"active", false}, {"unavailable", "not-x11"}, {"refused", Json::array()}}));
+    EXPECT_EQ(answer["keys"], (OrderedJson{{"active", false},
+                                           {"unavailable", "not-x11"},
+                                           {"refused", OrderedJson::array()}}));
     EXPECT_TRUE(controls.keys->grabbed.empty());
 }
 
@@ -55,7 +57,7 @@ TEST(ControlBindings, KeyTakenByAnotherProgramIsReportedOthersStillWork) {
     Controls controls;
     controls.keys->taken = {"<Control><Alt>space"};
     const auto answer = controls.bindings.apply(settings_with(true, false));
-    EXPECT_EQ(answer["keys"]["refused"], Json::array({"<Control><Alt>space"}));
+    EXPECT_EQ(answer["keys"]["refused"], OrderedJson::array({"<Control><Alt>space"}));
     EXPECT_EQ(answer["keys"]["active"], true);
     EXPECT_EQ(controls.keys->grabbed.size(), 1u);
 }
@@ -96,9 +98,10 @@ TEST(ControlBindings, CaptureBindsTheNextPressInsteadOfActing) {
     controls.buttons->press("Yoke", 3);
     controls.buttons->press("Yoke", 3);
     ASSERT_EQ(controls.events().size(), 1u);
-    EXPECT_EQ(controls.events()[0],
-              std::make_pair(std::string("control-captured"),
-                             Json{{"action", "next-item"}, {"device", "Yoke"}, {"button", 3}}));
+    EXPECT_EQ(
+        controls.events()[0],
+        std::make_pair(std::string("control-captured"),
+                       OrderedJson{{"action", "next-item"}, {"device", "Yoke"}, {"button", 3}}));
 
     auto on = settings_with(false, true);
     on.bindings[ControlAction::tick_item].button.reset();
@@ -106,7 +109,7 @@ TEST(ControlBindings, CaptureBindsTheNextPressInsteadOfActing) {
     controls.bindings.apply(on);
     controls.buttons->press("Yoke", 3);
     EXPECT_EQ(controls.events().back(),
-              std::make_pair(std::string("control-action"), Json{{"action", "next-item"}}));
+              std::make_pair(std::string("control-action"), OrderedJson{{"action", "next-item"}}));
 }
 
 TEST(ControlBindings, StoppedCaptureBindsNothingAndStopsListening) {
