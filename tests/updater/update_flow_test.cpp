@@ -87,7 +87,9 @@ protected:
         config.public_key = key.setting();
         config.current_version = "0.2.2";
         config.arch = "x86_64";
-        config.stall_timeout = 300ms;
+        // Only the stalled server's case waits for the stall; a loaded machine (the tests run side
+        // by side, under wine too) never holds a working answer back this long.
+        config.stall_timeout = 10s;
         if (adjust) adjust(config);
         table = CommandTable{};
         add_update_commands(
@@ -295,7 +297,11 @@ TEST_F(UpdateFlow, RefusedInstallationsLeaveTheBinaryAsItWas) {
          {},
          "does not match its signature"},
         {"truncated download", {200, "", Delivery::truncated}, {}, {}, "ended early"},
-        {"stalled server", {200, "", Delivery::stalled}, {}, {}, "stalled"},
+        {"stalled server",
+         {200, "", Delivery::stalled},
+         {},
+         [](auto& c) { c.stall_timeout = 300ms; },
+         "stalled"},
         {"package over the size cap",
          {},
          {},
