@@ -53,7 +53,10 @@ describe("the audio menu", () => {
     await expect
       .poll(() => win.stored("fdc:settings"))
       .toMatchObject({ soundEnabled: true, volume: 1, checkSound: "beep" });
-    expect(await button.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
+    // The button fades back in: read it once the fade has run.
+    await expect
+      .poll(() => button.evaluate((element) => getComputedStyle(element).opacity))
+      .toBe("1");
   });
 
   it("keeps one menu open at a time: a click elsewhere only closes the open one", async () => {
