@@ -2,9 +2,26 @@
 
 import json
 import unittest
+from pathlib import Path
 
-from harness import Display, Session, Workspace, wait_for
+from harness import Display, Session, Workspace, descendants, wait_for
 from main_window import MainWindow
+
+
+def install_default_browser(workspace, record):
+    """Makes a script the desktop's handler of https links; it writes its environment to `record`."""
+    script = workspace.root / "browser"
+    script.write_text(f'#!/bin/sh\nenv > "{record}.part" && mv "{record}.part" "{record}"\n')
+    script.chmod(0o755)
+    applications = workspace.data_home / "applications"
+    applications.mkdir(parents=True, exist_ok=True)
+    (applications / "test-browser.desktop").write_text(
+        "[Desktop Entry]\nType=Application\nName=Test browser\nNoDisplay=true\n"
+        f"Exec={script} %u\nMimeType=x-scheme-handler/https;\n")
+    config = Path(workspace.env["XDG_CONFIG_HOME"])
+    config.mkdir(parents=True, exist_ok=True)
+    (config / "mimeapps.list").write_text(
+        "[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n")
 
 
 class AppTest(unittest.TestCase):
@@ -16,6 +33,8 @@ class AppTest(unittest.TestCase):
         cls.addClassCleanup(cls.workspace.remove)
         cls.display = Display(cls.workspace)
         cls.addClassCleanup(cls.display.close)
+        cls.opened = cls.workspace.root / "opened"
+        install_default_browser(cls.workspace, cls.opened)
         cls.session = Session(cls.workspace)
         cls.addClassCleanup(cls.session.close)
 
@@ -119,6 +138,17 @@ class AppTest(unittest.TestCase):
         log = self.workspace.app_folder / "logs" / "Quilmora.log"
         wait_for(lambda: "tel:+33123456789" in log.read_text(), 20, "the opener's log entry")
         self.assertEqual(self.session.execute("return location.href;"), "app://main/index.html")
+
+    def test_7b_the_page_runs_interpreted_and_opened_programs_do_not_inherit_it(self):
+        web = [pid for pid in descendants(self.session.app_pid())
+               if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces")]
+        self.assertEqual(len(web), 1, web)
+        self.assertIn(b"JSC_useJIT=false", Path(f"/proc/{web[0]}/environ").read_bytes())
+        self.assertEqual(self.session.call("open_url", {"url": "https://example.org/"}),
+                         {"ok": True, "value": None})
+        opened = wait_for(lambda: self.opened.exists() and self.opened.read_text(), 20,
+                          "the default browser started")
+        self.assertNotIn("JSC_useJIT", opened)
 
     def test_8_the_app_scheme_serves_embedded_files_and_404_otherwise(self):
         fetch = """

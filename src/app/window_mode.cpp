@@ -16,6 +16,7 @@
 #include "server/second_screen.h"
 #include "shell/keybinder_grabber.h"
 #include "shell/shell_app.h"
+#include "shell/webkit_platform.h"
 #include "sim/worker.h"
 #include "storage/data_paths.h"
 #include "updater/curl_http_client.h"
@@ -70,6 +71,7 @@ void enable_controls(ShellApp& shell, std::shared_ptr<EventSink> events) {
 }  // namespace
 
 int run_window(const std::vector<std::string>& argv, const StartOptions& options) {
+    platform::interpret_page_scripts();
     const AppIdentity identity{build::kProductName, build::kVersion, build::kIdentifier};
 
     // The shared record, with the mock source selected until the page sends its choice.

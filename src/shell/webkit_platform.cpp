@@ -4,6 +4,25 @@
 
 namespace quilmora::platform {
 
+namespace {
+
+constexpr const char* kJitOption = "JSC_useJIT";
+bool jit_option_set_here = false;
+
+}  // namespace
+
+void interpret_page_scripts() {
+    if (g_getenv(kJitOption)) return;
+    g_setenv(kJitOption, "false", TRUE);
+    jit_option_set_here = true;
+}
+
+GAppLaunchContext* launch_context_for_other_programs() {
+    GAppLaunchContext* launch = g_app_launch_context_new();
+    if (jit_option_set_here) g_app_launch_context_unsetenv(launch, kJitOption);
+    return launch;
+}
+
 WebKitWebContext* create_web_context(const ContextFolders& folders, bool automation) {
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),

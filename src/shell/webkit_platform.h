@@ -10,6 +10,16 @@
 // API 4.1) lives here, so the rest of the shell reads as plain window code.
 namespace quilmora::platform {
 
+// Runs the page's script in the engine's interpreter, in this process and in the engine's processes
+// it starts (they inherit the environment), unless JSC_useJIT is set already. The page does a few
+// small updates a second; its compiled code cost the web process about 12 MB and saved no CPU
+// that could be measured in flight. Call it before any thread starts: it sets the environment.
+void interpret_page_scripts();
+
+// A launch context for other programs, without the engine option set above: a browser the pilot
+// opens a link in runs as it would from the desktop.
+GAppLaunchContext* launch_context_for_other_programs();
+
 struct ContextFolders {
     std::filesystem::path data;   // localStorage, IndexedDB, …
     std::filesystem::path cache;  // HTTP and compiled-code caches

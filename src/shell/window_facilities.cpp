@@ -40,7 +40,10 @@ void WindowFacilities::set_always_on_top(bool value) {
 std::optional<std::string> WindowFacilities::open_url(const std::string& url) {
     // The address travels as one argument to the default handler; no shell ever reads it.
     GError* error = nullptr;
-    if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return std::nullopt;
+    GAppLaunchContext* launch = platform::launch_context_for_other_programs();
+    const bool launched = g_app_info_launch_default_for_uri(url.c_str(), launch, &error);
+    g_object_unref(launch);
+    if (launched) return std::nullopt;
     std::string reason = "open_url: " + std::string(error ? error->message : "no handler");
     g_clear_error(&error);
     warn(reason + " (" + url + ")");
