@@ -139,16 +139,16 @@ class AppTest(unittest.TestCase):
         wait_for(lambda: "tel:+33123456789" in log.read_text(), 20, "the opener's log entry")
         self.assertEqual(self.session.execute("return location.href;"), "app://main/index.html")
 
-    def test_7b_the_page_runs_interpreted_and_opened_programs_do_not_inherit_it(self):
+    def test_7b_the_page_skips_optimising_compilers_and_opened_programs_do_not(self):
         web = [pid for pid in descendants(self.session.app_pid())
                if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces")]
         self.assertEqual(len(web), 1, web)
-        self.assertIn(b"JSC_useJIT=false", Path(f"/proc/{web[0]}/environ").read_bytes())
+        self.assertIn(b"JSC_useDFGJIT=false", Path(f"/proc/{web[0]}/environ").read_bytes())
         self.assertEqual(self.session.call("open_url", {"url": "https://example.org/"}),
                          {"ok": True, "value": None})
         opened = wait_for(lambda: self.opened.exists() and self.opened.read_text(), 20,
                           "the default browser started")
-        self.assertNotIn("JSC_useJIT", opened)
+        self.assertNotIn("JSC_useDFGJIT", opened)
 
     def test_8_the_app_scheme_serves_embedded_files_and_404_otherwise(self):
         fetch = """

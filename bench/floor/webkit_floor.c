@@ -56,8 +56,8 @@ static void on_title(WebKitWebView* view, GParamSpec* spec, gpointer data) {
 }
 
 int main(int argc, char** argv) {
-    /* The application runs its page's script interpreted; so does its floor. */
-    g_setenv("JSC_useJIT", "false", FALSE);
+    /* The application leaves the optimising script compilers off; so does its floor. */
+    g_setenv("JSC_useDFGJIT", "false", FALSE);
     gtk_init(&argc, &argv);
     const char* page = kBlank;
     if (argc > 1 && strcmp(argv[1], "clock") == 0) page = kClock;

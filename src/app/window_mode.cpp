@@ -71,7 +71,7 @@ void enable_controls(ShellApp& shell, std::shared_ptr<EventSink> events) {
 }  // namespace
 
 int run_window(const std::vector<std::string>& argv, const StartOptions& options) {
-    platform::interpret_page_scripts();
+    platform::skip_optimising_script_compilers();
     const AppIdentity identity{build::kProductName, build::kVersion, build::kIdentifier};
 
     // The shared record, with the mock source selected until the page sends its choice.

@@ -6,20 +6,20 @@ namespace quilmora::platform {
 
 namespace {
 
-constexpr const char* kJitOption = "JSC_useJIT";
-bool jit_option_set_here = false;
+constexpr const char* kOptimisingCompilers = "JSC_useDFGJIT";
+bool compilers_option_set_here = false;
 
 }  // namespace
 
-void interpret_page_scripts() {
-    if (g_getenv(kJitOption)) return;
-    g_setenv(kJitOption, "false", TRUE);
-    jit_option_set_here = true;
+void skip_optimising_script_compilers() {
+    if (g_getenv(kOptimisingCompilers)) return;
+    g_setenv(kOptimisingCompilers, "false", TRUE);
+    compilers_option_set_here = true;
 }
 
 GAppLaunchContext* launch_context_for_other_programs() {
     GAppLaunchContext* launch = g_app_launch_context_new();
-    if (jit_option_set_here) g_app_launch_context_unsetenv(launch, kJitOption);
+    if (compilers_option_set_here) g_app_launch_context_unsetenv(launch, kOptimisingCompilers);
     return launch;
 }
 

@@ -10,11 +10,11 @@
 // API 4.1) lives here, so the rest of the shell reads as plain window code.
 namespace quilmora::platform {
 
-// Runs the page's script in the engine's interpreter, in this process and in the engine's processes
-// it starts (they inherit the environment), unless JSC_useJIT is set already. The page does a few
-// small updates a second; its compiled code cost the web process about 12 MB and saved no CPU
-// that could be measured in flight. Call it before any thread starts: it sets the environment.
-void interpret_page_scripts();
+// Leaves the engine's optimising script compilers off, in this process and in the engine's
+// processes it starts (they inherit the environment), unless JSC_useDFGJIT is set already. The
+// page does a few small updates a second: those compilers cost the web process about 5 MB and saved
+// no CPU measured (bench/README.md). Call it before any thread starts: it sets the environment.
+void skip_optimising_script_compilers();
 
 // A launch context for other programs, without the engine option set above: a browser the pilot
 // opens a link in runs as it would from the desktop.
