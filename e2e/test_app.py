@@ -4,7 +4,8 @@ import json
 import unittest
 from pathlib import Path
 
-from harness import Display, Session, Workspace, descendants, wait_for
+from harness import (BINARY, Display, Session, WebDriverError, Workspace, descendants, kill_tree,
+                     wait_for)
 from main_window import MainWindow
 
 
@@ -162,6 +163,39 @@ class AppTest(unittest.TestCase):
         self.assertEqual(answers["/icon.svg"], [200, "image/svg+xml"])
         self.assertEqual(answers["/missing.js"][0], 404)
         self.assertEqual(answers["/assets/"][0], 404)
+
+
+def started_again(workspace, earlier):
+    """The application started in `workspace` other than `earlier`, once there is one."""
+    for entry in Path("/proc").iterdir():
+        try:
+            if (not entry.name.isdigit() or int(entry.name) == earlier
+                    or (entry / "exe").resolve() != BINARY.resolve()):
+                continue
+            if f"HOME={workspace.env['HOME']}".encode() in (entry / "environ").read_bytes():
+                return int(entry.name)
+        except OSError:
+            continue
+    return None
+
+
+class RestartTest(unittest.TestCase):
+    def test_the_program_started_again_gets_no_engine_option_the_first_one_set(self):
+        workspace = Workspace()
+        self.addCleanup(workspace.remove)
+        display = Display(workspace)
+        self.addCleanup(display.close)
+        session = Session(workspace)
+        self.addCleanup(session.close)
+        wait_for(display.app_window, 30, "the window")
+        first = session.app_pid()
+        try:
+            session.call("restart")
+        except (WebDriverError, OSError):  # the page may be gone before its answer
+            pass
+        again = wait_for(lambda: started_again(workspace, first), 20, "the program started again")
+        self.addCleanup(kill_tree, again)
+        self.assertNotIn(b"JSC_useDFGJIT", Path(f"/proc/{again}/environ").read_bytes())
 
 
 class DurableStorageTest(unittest.TestCase):

@@ -8,8 +8,6 @@
 
 #include "desktop/running_program.h"
 
-extern char** environ;
-
 namespace quilmora {
 
 namespace {
@@ -24,17 +22,25 @@ std::string program_to_start() {
     return program->string();
 }
 
+// The null-terminated array exec takes, pointing into `texts`.
+std::vector<char*> exec_array(const std::vector<std::string>& texts) {
+    std::vector<char*> array;
+    for (const auto& text : texts) array.push_back(const_cast<char*>(text.c_str()));
+    array.push_back(nullptr);
+    return array;
+}
+
 }  // namespace
 
-std::optional<std::string> start_same_program(const std::vector<std::string>& argv) {
+std::optional<std::string> start_same_program(const std::vector<std::string>& argv,
+                                              const std::vector<std::string>& environment) {
     if (argv.empty()) return std::string("no program arguments to restart with");
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
+    auto args = exec_array(argv);
+    auto variables = exec_array(environment);
     const std::string program = program_to_start();
     pid_t child = 0;
     const int error =
-        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), environ);
+        ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), variables.data());
     if (error != 0) return std::string("cannot start the program again: ") + std::strerror(error);
     return std::nullopt;
 }

@@ -6,8 +6,10 @@
 
 namespace quilmora {
 
-// Starts this same program again with the given arguments (argv[0] first). Answers the reason
-// when it could not be started; ending this process is the caller's part.
-std::optional<std::string> start_same_program(const std::vector<std::string>& argv);
+// Starts this same program again with the given arguments (argv[0] first) and environment
+// ("NAME=value" entries). Answers the reason when it could not be started; ending this process is
+// the caller's part.
+std::optional<std::string> start_same_program(const std::vector<std::string>& argv,
+                                              const std::vector<std::string>& environment);
 
 }  // namespace quilmora

@@ -23,6 +23,15 @@ GAppLaunchContext* launch_context_for_other_programs() {
     return launch;
 }
 
+std::vector<std::string> environment_for_other_programs() {
+    gchar** variables = g_get_environ();
+    if (compilers_option_set_here) variables = g_environ_unsetenv(variables, kOptimisingCompilers);
+    std::vector<std::string> environment;
+    for (gchar** variable = variables; *variable; ++variable) environment.emplace_back(*variable);
+    g_strfreev(variables);
+    return environment;
+}
+
 WebKitWebContext* create_web_context(const ContextFolders& folders, bool automation) {
     WebKitWebsiteDataManager* data =
         webkit_website_data_manager_new("base-data-directory", folders.data.c_str(),

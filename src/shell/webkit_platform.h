@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Everything this platform's web engine needs said explicitly (measured on WebKitGTK 2.50,
 // API 4.1) lives here, so the rest of the shell reads as plain window code.
@@ -19,6 +20,10 @@ void skip_optimising_script_compilers();
 // A launch context for other programs, without the engine option set above: a browser the pilot
 // opens a link in runs as it would from the desktop.
 GAppLaunchContext* launch_context_for_other_programs();
+
+// This process's environment ("NAME=value" entries) without that option: the program started
+// again after an update takes the option as its own, not as the user's.
+std::vector<std::string> environment_for_other_programs();
 
 struct ContextFolders {
     std::filesystem::path data;   // localStorage, IndexedDB, …

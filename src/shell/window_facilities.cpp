@@ -84,7 +84,8 @@ std::variant<std::filesystem::path, std::string> WindowFacilities::set_aside_sto
 }
 
 std::optional<std::string> WindowFacilities::restart() {
-    if (auto error = start_same_program(settings_.argv)) {
+    if (auto error =
+            start_same_program(settings_.argv, platform::environment_for_other_programs())) {
         warn("restart: " + *error);
         return error;
     }
