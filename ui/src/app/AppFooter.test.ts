@@ -11,7 +11,7 @@ beforeEach(() => {
 afterEach(() => vi.useRealTimers());
 
 describe("AppFooter clock", () => {
-  it("reads --:--:-- until its first refresh, then UTC each second, and stops when removed", () => {
+  it("reads --:--:-- until its first refresh, then UTC each second in a new text node, and stops when removed", () => {
     const footer = render(AppFooter);
     const clock = () => {
       flushSync();
@@ -22,8 +22,11 @@ describe("AppFooter clock", () => {
     expect(clock()).toBe("--:--:--");
     vi.advanceTimersByTime(1);
     expect(clock()).toBe("21:05:10");
+    // A new text node each second, not the same one edited (see the component).
+    const shown = footer.getByTestId("utc-clock").firstChild;
     vi.advanceTimersByTime(1000);
     expect(clock()).toBe("21:05:11");
+    expect(footer.getByTestId("utc-clock").firstChild).not.toBe(shown);
     footer.unmount();
     expect(vi.getTimerCount()).toBe(0);
   });
