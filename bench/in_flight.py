@@ -2,14 +2,17 @@
 """What Quilmora costs beside the simulator, against the bare web view in the same run.
 
 Each round measures, one after the other under the same Xvfb set-up: the bare web view showing a
-1 Hz clock (bench/floor), the real window on the X-Plane source with a loopback fake X-Plane
-streaming a climb (bench/fake_climb.py: 10 replies a second, altitude and airspeed changing in
-every one, a switch flipping every 5 to 11 s), and the real window connected to a fake X-Plane
-whose values never change. In these two a small window standing in for the simulator's holds
-the focus, as it does while the pilot flies; the last scenario is the still one with our window
-focused (the copilot cursor then pulses). For each: the process tree's CPU time over `--window` seconds after
+1 Hz clock (bench/floor), focused and then with a small window standing in for the simulator's
+holding the focus; the real window on the X-Plane source with a loopback fake X-Plane streaming
+a climb (bench/fake_climb.py: 10 replies a second, altitude and airspeed changing in every one, a
+switch flipping every 5 to 11 s); and the real window connected to a fake X-Plane whose values
+never change. In these two the stand-in holds the focus, as the simulator does while the pilot
+flies; the last scenario is the still one with our window focused (the copilot cursor then
+pulses). The engine treats an unfocused window differently (it drops the window's copy of the
+page 10 s after each paint, and the next paint redraws the whole page), so each scenario is
+compared with both floors. For each: the process tree's CPU time over `--window` seconds after
 `--settle`, as a share of one core, and its PSS at the start of that window. Prints every round,
-then the medians and each scenario's distance from the floor.
+then the medians and each scenario's distance from the floors.
 
     python3 bench/in_flight.py [--rounds 3] [--settle 30] [--window 60]
 """
@@ -23,6 +26,9 @@ import common
 import floor
 from fake_climb import FakeClimb
 
+# The bare web view focused, and with the stand-in simulator focused as our window is in flight.
+FLOORS = ("floor", "floor, simulator focused")
+
 
 def focus_elsewhere(display, workspace):
     """Opens a small window standing in for the simulator's and gives it the focus, as a pilot
@@ -34,6 +40,12 @@ def focus_elsewhere(display, workspace):
         20, "the stand-in window")
     display.x11(["xdotool", "windowactivate", found[0]])
     return stand_in
+
+
+def window_of(display, pid):
+    """The visible window (an X window id) of process `pid`, or None while it has none."""
+    found = display.x11(["xdotool", "search", "--onlyvisible", "--pid", str(pid)]).split()
+    return found[0] if found else None
 
 
 def measure(argv, options, simulator=None, prepare=None, focus_simulator=False):
@@ -54,7 +66,7 @@ def measure(argv, options, simulator=None, prepare=None, focus_simulator=False):
         if peer:
             common.harness.wait_for(lambda: peer.subscribed, 30, "the core to subscribe")
         if focus_simulator:
-            common.harness.wait_for(display.app_window, 30, "the window")
+            common.harness.wait_for(lambda: window_of(display, app.pid), 30, "the window")
             stand_in = focus_elsewhere(display, workspace)
         time.sleep(max(0.0, started + options.settle - time.monotonic()))
         pids = common.tree(app.pid)
@@ -93,7 +105,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--settle", type=float, default=30)
     parser.add_argument("--window", type=float, default=60)
-    parser.add_argument("--only", choices=["floor", "in flight", "connected, still",
+    parser.add_argument("--only", choices=[*FLOORS, "in flight", "connected, still",
                                            "connected, still, window focused"],
                         action="append", help="measure only these scenarios")
     options = parser.parse_args()
@@ -102,6 +114,8 @@ def main():
         program = floor.build(folder)
         scenarios = {
             "floor": lambda: measure([str(program), "clock"], options),
+            "floor, simulator focused": lambda: measure([str(program), "clock"], options,
+                                                        focus_simulator=True),
             "in flight": lambda: measure([str(common.BINARY)], options, simulator=FakeClimb,
                                          prepare=on_xplane, focus_simulator=True),
             "connected, still": lambda: measure([str(common.BINARY)], options,
@@ -127,9 +141,10 @@ def main():
     for name, (cpu, pss) in medians.items():
         spread = ", ".join(f"{value:.2f}" for value, _ in results[name])
         detail = f"(runs {spread})"
-        if "floor" in medians and name != "floor":
-            detail += (f", floor + {cpu - medians['floor'][0]:.2f} points,"
-                       f" PSS floor + {pss - medians['floor'][1]:.1f} MB")
+        for floor_name in (other for other in FLOORS if other in medians and other != name):
+            floor_cpu, floor_pss = medians[floor_name]
+            detail += (f", {floor_name} {cpu - floor_cpu:+.2f} points,"
+                       f" PSS {pss - floor_pss:+.1f} MB")
         common.figure(f"{name} CPU, median of {options.rounds}", cpu, "% of one core",
                       detail=detail)
         common.figure(f"{name} PSS, median of {options.rounds}", pss, "MB")
