@@ -9,7 +9,7 @@ switch flipping every 5 to 11 s); and the real window connected to a fake X-Plan
 never change. In these two the stand-in holds the focus, as the simulator does while the pilot
 flies; the last scenario is the still one with our window focused (the copilot cursor then
 pulses). The engine treats an unfocused window differently (it drops the window's copy of the
-page 10 s after each paint, and the next paint redraws the whole page), so each scenario is
+page 10 s after a paint, and the paint after that redraws the whole page), so each scenario is
 compared with both floors. For each: the process tree's CPU time over `--window` seconds after
 `--settle`, as a share of one core, and its PSS at the start of that window. Prints every round,
 then the medians and each scenario's distance from the floors.
