@@ -58,6 +58,11 @@ def median(values):
     return statistics.median(values)
 
 
+def sleep_until(moment):
+    """Sleeps until `moment` on the monotonic clock; at once when it has passed."""
+    time.sleep(max(0.0, moment - time.monotonic()))
+
+
 def tree(pid):
     return [pid, *harness.descendants(pid)]
 

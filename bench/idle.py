@@ -40,7 +40,7 @@ def measure_idle(argv, options, name="idle"):
         samples = {}
 
         def sample(seconds):
-            time.sleep(max(0.0, started + seconds - time.monotonic()))
+            common.sleep_until(started + seconds)
             pids = common.tree(app.pid)
             samples[seconds] = {
                 "when": time.monotonic(), "pids": pids, "pss": common.pss_kib(pids),

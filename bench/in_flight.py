@@ -44,10 +44,6 @@ class Measured:
     growth: float | None = None  # MB of PSS from the first minute to `--growth` minutes
 
 
-def sleep_until(moment):
-    time.sleep(max(0.0, moment - time.monotonic()))
-
-
 def focus_elsewhere(display, workspace):
     """Opens a small window standing in for the simulator's and gives it the focus, as a pilot
     flying has it; answers its process."""
@@ -85,23 +81,23 @@ def measure(argv, options, simulator=None, prepare=None, focus_simulator=False):
         if focus_simulator:
             common.harness.wait_for(lambda: window_of(display, app.pid), 30, "the window")
             stand_in = focus_elsewhere(display, workspace)
-        sleep_until(started + options.settle)
+        common.sleep_until(started + options.settle)
         pids = common.tree(app.pid)
         pss = common.pss_kib(pids) / 1024
         before, x_before, at = common.cpu_by_process(pids), common.cpu_seconds(x_server), \
             time.monotonic()
         if options.growth:
-            sleep_until(started + GROWTH_FROM_SECONDS)
+            common.sleep_until(started + GROWTH_FROM_SECONDS)
             first_minute = common.pss_kib(common.tree(app.pid)) / 1024
             sharing = common.other_webkit_processes(app.pid)
-        sleep_until(at + options.window)
+        common.sleep_until(at + options.window)
         after = common.cpu_by_process(common.tree(app.pid))
         elapsed = time.monotonic() - at
         used = sum(seconds - before.get(pid, 0.0) for pid, seconds in after.items())
         x_used = common.cpu_seconds(x_server) - x_before
         measured = Measured(100 * used / elapsed, pss, 100 * x_used / elapsed)
         if options.growth:
-            sleep_until(started + options.growth * 60)
+            common.sleep_until(started + options.growth * 60)
             last = common.pss_kib(common.tree(app.pid)) / 1024
             measured.growth = last - first_minute
             print(f"  (PSS {first_minute:.1f} MB after one minute with {sharing}, {last:.1f} MB "
