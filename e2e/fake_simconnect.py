@@ -15,11 +15,13 @@ CLIENT_MARK = 0xF0000000
 OPEN = 0x01
 ADD_TO_DATA_DEFINITION = 0x0C
 REQUEST_DATA_ON_SIM_OBJECT = 0x0E
+REQUEST_SYSTEM_STATE = 0x35
 
 PERIOD_SECOND = 4
 
 RECV_OPEN = 2
 RECV_SIMOBJECT_DATA = 8
+RECV_SYSTEM_STATE = 15
 PROTOCOL = 5
 
 # In the order of the client's data definition (src/sim/msfs/msfs_data.h).
@@ -34,6 +36,11 @@ def server_message(message_id, body=b""):
 def open_message():
     """The simulator's answer to an open: its name in 256 bytes, then ten version words."""
     return server_message(RECV_OPEN, b"Fake simulator".ljust(256, b"\0") + bytes(10 * 4))
+
+
+def system_state_message(request_id):
+    """The answer to a system-state request: request id, integer 1, float 0, an empty path."""
+    return server_message(RECV_SYSTEM_STATE, struct.pack("<IIf", request_id, 1, 0.0) + bytes(260))
 
 
 def data_message(request_id, define_id, values):
@@ -122,6 +129,9 @@ class FakeSimConnect:
             self.messages.append(message)
             if message.type == OPEN:
                 self.client.sendall(open_message())
+            elif message.type == REQUEST_SYSTEM_STATE and message.size >= 20:
+                # The client's proof that the simulator is alive.
+                self.client.sendall(system_state_message(message.word(16)))
             elif message.type == REQUEST_DATA_ON_SIM_OBJECT and message.size >= 32:
                 # request id, define id, object id, period, flags, ...
                 if message.word(28) == PERIOD_SECOND:

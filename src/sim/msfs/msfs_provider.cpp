@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/drain_budget.h"
 #include "sim/msfs/msfs_data.h"
 
 namespace quilmora {
@@ -14,11 +15,13 @@ namespace {
 constexpr const char* kClientName = "Quilmora";
 constexpr std::uint32_t kDefinitionId = 0;
 constexpr std::uint32_t kRequestId = kDefinitionId;
+constexpr std::uint32_t kLivenessRequestId = 1;
+constexpr const char* kLivenessState = "Sim";
 constexpr double kFreshSeconds = 3.0;
 constexpr double kOpenSpacingSeconds = 2.0;
-// The simulator sends about one message a second; the bound keeps a flood from a misbehaving
-// library from holding the worker, and what is left waits for the next poll.
-constexpr int kMaxMessagesPerPoll = 64;
+constexpr double kLivenessRequestSeconds = 3.0;
+// Three unanswered liveness requests: the simulator is hung or the link died without closing.
+constexpr double kSilenceLimitSeconds = 10.0;
 
 template <class T>
 T read_front(std::span<const std::byte> bytes) {
@@ -30,10 +33,14 @@ T read_front(std::span<const std::byte> bytes) {
 }  // namespace
 
 MsfsProvider::MsfsProvider(const Clock& clock, sc::SimConnectApi& api)
-    : clock_(clock), api_(api), last_attempt_at_(clock.now()) {}
+    : clock_(clock), api_(api), last_attempt_at_(clock.now()), last_heard_at_(clock.now()) {}
 
 MsfsProvider::MsfsProvider(const Clock& clock, std::unique_ptr<sc::SimConnectApi> own_api)
-    : clock_(clock), own_api_(std::move(own_api)), api_(*own_api_), last_attempt_at_(clock.now()) {}
+    : clock_(clock),
+      own_api_(std::move(own_api)),
+      api_(*own_api_),
+      last_attempt_at_(clock.now()),
+      last_heard_at_(clock.now()) {}
 
 MsfsProvider::~MsfsProvider() {
     close_connection();
@@ -54,6 +61,7 @@ SimReading MsfsProvider::poll() {
         open_connection();
     }
     if (connection_ != nullptr) drain();
+    if (connection_ != nullptr) check_liveness();
     if (!is_fresh()) return {std::nullopt, false};
     return {state_, true};
 }
@@ -66,7 +74,10 @@ void MsfsProvider::open_connection() {
     sc::Handle handle = nullptr;
     const sc::HResult result = api_.open(&handle, kClientName, nullptr, 0, nullptr, 0);
     // Registration waits for the simulator's open message.
-    if (result == sc::kOk && handle != nullptr) connection_ = handle;
+    if (result != sc::kOk || handle == nullptr) return;
+    connection_ = handle;
+    last_heard_at_ = clock_.now();
+    last_asked_at_.reset();
 }
 
 void MsfsProvider::close_connection() {
@@ -82,7 +93,8 @@ void MsfsProvider::end_connection() {
 }
 
 void MsfsProvider::drain() {
-    for (int handled = 0; handled < kMaxMessagesPerPoll; ++handled) {
+    DrainBudget budget(kMsfsDrainBytesPerPoll, kMsfsLeastMessageCost);
+    while (!budget.used_up()) {
         const std::byte* data = nullptr;
         std::uint32_t size = 0;
         const sc::HResult result = api_.get_next_dispatch(connection_, &data, &size);
@@ -93,31 +105,51 @@ void MsfsProvider::drain() {
             end_connection();
             return;
         }
-        const Next next =
-            handle_message(data == nullptr ? std::span<const std::byte>() : std::span(data, size));
-        if (next == Next::stop_draining) return;
-        if (next == Next::end_connection) {
+        last_heard_at_ = clock_.now();
+        budget.spend(size);
+        const auto message = data == nullptr ? std::span<const std::byte>() : std::span(data, size);
+        if (handle_message(message) == Next::end_connection) {
             end_connection();
             return;
         }
     }
 }
 
+// A connection that has said nothing for too long is given up; the next poll opens another.
+void MsfsProvider::check_liveness() {
+    const MonoTime now = clock_.now();
+    if (seconds_between(last_heard_at_, now) > kSilenceLimitSeconds) {
+        end_connection();
+        return;
+    }
+    if (last_asked_at_ && seconds_between(*last_asked_at_, now) >= kLivenessRequestSeconds &&
+        !ask_liveness()) {
+        end_connection();
+    }
+}
+
+bool MsfsProvider::ask_liveness() {
+    last_asked_at_ = clock_.now();
+    return api_.request_system_state(connection_, kLivenessRequestId, kLivenessState) == sc::kOk;
+}
+
+// What we cannot use is dropped and the drain goes on: the budget, not the message, ends it.
 MsfsProvider::Next MsfsProvider::handle_message(std::span<const std::byte> message) {
     // Too short to say what it is: dropped unread.
-    if (message.size() < sizeof(sc::RecvHeader)) return Next::stop_draining;
+    if (message.size() < sizeof(sc::RecvHeader)) return Next::keep_draining;
     const auto header = read_front<sc::RecvHeader>(message);
     // Read no further than the message says it is long.
     message = message.first(std::min<std::size_t>(message.size(), header.size));
 
     switch (header.id) {
-        case sc::kRecvNull:
-            return Next::stop_draining;
         case sc::kRecvOpen:
             // A connection that refuses a call is broken and will never deliver data.
-            return register_data() ? Next::keep_draining : Next::end_connection;
+            return register_data() && ask_liveness() ? Next::keep_draining : Next::end_connection;
         case sc::kRecvSimObjectData:
-            return accept_data(message);
+            accept_data(message);
+            return Next::keep_draining;
+        case sc::kRecvNull:
+        case sc::kRecvSystemState:
         case sc::kRecvEvent:
         case sc::kRecvEventFilename:
         case sc::kRecvEventFrame:
@@ -131,14 +163,13 @@ MsfsProvider::Next MsfsProvider::handle_message(std::span<const std::byte> messa
     }
 }
 
-MsfsProvider::Next MsfsProvider::accept_data(std::span<const std::byte> message) {
-    // Without all seventeen values after its header it is dropped.
-    if (message.size() < sc::kDataValuesOffset + kMsfsDataSize) return Next::keep_draining;
+// Data for another definition, or without all seventeen values after its header, is dropped.
+void MsfsProvider::accept_data(std::span<const std::byte> message) {
+    if (message.size() < sc::kDataValuesOffset + kMsfsDataSize) return;
     const auto fields = read_front<sc::RecvSimObjectData>(message);
-    if (fields.define_id != kDefinitionId) return Next::stop_draining;
+    if (fields.define_id != kDefinitionId) return;
     state_ = decode_msfs_data(message.subspan(sc::kDataValuesOffset).first<kMsfsDataSize>());
     last_data_at_ = clock_.now();
-    return Next::keep_draining;
 }
 
 bool MsfsProvider::register_data() {

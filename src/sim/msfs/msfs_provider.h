@@ -12,8 +12,17 @@
 
 namespace quilmora {
 
+// The simulator sends about one message a second. A poll reads what is waiting up to this much
+// work, each message counting at least the floor, so a burst of small messages is through in a
+// poll or two and a flood cannot hold the worker; what is left waits for the next poll.
+inline constexpr std::size_t kMsfsDrainBytesPerPoll = 1024 * 1024;
+inline constexpr std::size_t kMsfsLeastMessageCost = 16;
+
 // Reads the user's aircraft from the simulator through SimConnect: one data definition of
 // seventeen variables, sent once a second. Connected while the last data message is fresh.
+// A connection from which nothing at all is heard for ten seconds is given up and opened anew:
+// a system-state request every few seconds makes sure a live simulator always says something,
+// in its menus too, where no aircraft data comes.
 class MsfsProvider final : public SimProvider {
 public:
     MsfsProvider(const Clock& clock, simconnect::SimConnectApi& api);
@@ -28,14 +37,16 @@ public:
     void disconnect() override;
 
 private:
-    enum class Next { keep_draining, stop_draining, end_connection };
+    enum class Next { keep_draining, end_connection };
 
     void open_connection();
     void close_connection();
     void end_connection();
     void drain();
+    void check_liveness();
+    bool ask_liveness();
     Next handle_message(std::span<const std::byte> message);
-    Next accept_data(std::span<const std::byte> message);
+    void accept_data(std::span<const std::byte> message);
     bool register_data();
     bool is_fresh() const;
 
@@ -46,6 +57,9 @@ private:
     simconnect::Handle connection_ = nullptr;  // null when no connection is open
     MonoTime last_attempt_at_;
     std::optional<MonoTime> last_data_at_;
+    MonoTime last_heard_at_;  // the open, or the connection's last message
+    std::optional<MonoTime>
+        last_asked_at_;  // the last liveness request; none before the open message
 };
 
 }  // namespace quilmora

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Our own declarations of the part of the SimConnect client API that the connector uses,
-// written from its public reference: five functions, the message kinds and the byte layout of
+// written from its public reference: six functions, the message kinds and the byte layout of
 // the messages we read.
 namespace quilmora::simconnect {
 
@@ -32,6 +32,7 @@ enum RecvId : std::uint32_t {
     kRecvEventFilename = 6,
     kRecvEventFrame = 7,
     kRecvSimObjectData = 8,
+    kRecvSystemState = 15,
     kRecvAirportList = 18,
     kRecvVorList = 19,
     kRecvNdbList = 20,
@@ -80,9 +81,12 @@ using RequestDataOnSimObjectFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(
 using GetNextDispatchFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle,
                                                                    RecvHeader** message,
                                                                    std::uint32_t* size);
+using RequestSystemStateFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle,
+                                                                      std::uint32_t request_id,
+                                                                      const char* state);
 using CloseFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle);
 
-// The seam the provider talks to: the five functions with their arguments unchanged, so the
+// The seam the provider talks to: the six functions with their arguments unchanged, so the
 // real one only forwards and a test fake can check every argument.
 class SimConnectApi {
 public:
@@ -98,6 +102,10 @@ public:
                                                std::uint32_t period, std::uint32_t flags,
                                                std::uint32_t origin, std::uint32_t interval,
                                                std::uint32_t limit) = 0;
+    // Asks for a state of the simulator itself (e.g. "Sim"), answered by a system-state message
+    // whatever the simulator is doing: the connector's proof that the other end is alive.
+    virtual HResult request_system_state(Handle handle, std::uint32_t request_id,
+                                         const char* state) = 0;
     // `message` points into the library's buffer, valid until the next call on `handle`.
     virtual HResult get_next_dispatch(Handle handle, const std::byte** message,
                                       std::uint32_t* size) = 0;

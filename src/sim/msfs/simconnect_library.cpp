@@ -35,13 +35,15 @@ bool SimConnectLibrary::load() {
         resolve<AddToDataDefinitionFunction>(module_, "SimConnect_AddToDataDefinition");
     request_data_on_sim_object_ =
         resolve<RequestDataOnSimObjectFunction>(module_, "SimConnect_RequestDataOnSimObject");
+    request_system_state_ =
+        resolve<RequestSystemStateFunction>(module_, "SimConnect_RequestSystemState");
     get_next_dispatch_ = resolve<GetNextDispatchFunction>(module_, "SimConnect_GetNextDispatch");
     close_ = resolve<CloseFunction>(module_, "SimConnect_Close");
-    if (open_ && add_to_data_definition_ && request_data_on_sim_object_ && get_next_dispatch_ &&
-        close_) {
+    if (open_ && add_to_data_definition_ && request_data_on_sim_object_ && request_system_state_ &&
+        get_next_dispatch_ && close_) {
         return true;
     }
-    unload();  // a library without all five functions is not one we can talk to
+    unload();  // a library without all six functions is not one we can talk to
 #endif
     return false;
 }
@@ -54,6 +56,7 @@ void SimConnectLibrary::unload() {
     open_ = nullptr;
     add_to_data_definition_ = nullptr;
     request_data_on_sim_object_ = nullptr;
+    request_system_state_ = nullptr;
     get_next_dispatch_ = nullptr;
     close_ = nullptr;
 }
@@ -86,6 +89,12 @@ HResult SimConnectLibrary::request_data_on_sim_object(Handle handle, std::uint32
     if (request_data_on_sim_object_ == nullptr) return kFail;
     return request_data_on_sim_object_(handle, request_id, define_id, object_id, period, flags,
                                        origin, interval, limit);
+}
+
+HResult SimConnectLibrary::request_system_state(Handle handle, std::uint32_t request_id,
+                                                const char* state) {
+    if (request_system_state_ == nullptr) return kFail;
+    return request_system_state_(handle, request_id, state);
 }
 
 HResult SimConnectLibrary::get_next_dispatch(Handle handle, const std::byte** message,

@@ -27,6 +27,8 @@ public:
                                        std::uint32_t period, std::uint32_t flags,
                                        std::uint32_t origin, std::uint32_t interval,
                                        std::uint32_t limit) override;
+    HResult request_system_state(Handle handle, std::uint32_t request_id,
+                                 const char* state) override;
     HResult get_next_dispatch(Handle handle, const std::byte** message,
                               std::uint32_t* size) override;
     HResult close(Handle handle) override;
@@ -39,6 +41,7 @@ private:
     OpenFunction open_ = nullptr;
     AddToDataDefinitionFunction add_to_data_definition_ = nullptr;
     RequestDataOnSimObjectFunction request_data_on_sim_object_ = nullptr;
+    RequestSystemStateFunction request_system_state_ = nullptr;
     GetNextDispatchFunction get_next_dispatch_ = nullptr;
     CloseFunction close_ = nullptr;
 };

@@ -19,6 +19,7 @@ constexpr std::uint32_t kClientMessageMark = 0xF0000000u;
 constexpr std::uint32_t kTypeOpen = 0x01;
 constexpr std::uint32_t kTypeAddToDataDefinition = 0x0C;
 constexpr std::uint32_t kTypeRequestDataOnSimObject = 0x0E;
+constexpr std::uint32_t kTypeRequestSystemState = 0x35;
 
 // Names and units travel in zero-padded fields of this width.
 constexpr std::size_t kStringField = 256;
@@ -260,6 +261,15 @@ HResult WireClient::request_data_on_sim_object(Handle handle, std::uint32_t requ
         .word(origin)
         .word(interval)
         .word(limit);
+    return connection->queue(std::move(message));
+}
+
+HResult WireClient::request_system_state(Handle handle, std::uint32_t request_id,
+                                         const char* state) {
+    Connection* connection = find(handle);
+    if (connection == nullptr) return kNotOpen;
+    MessageWriter message(kTypeRequestSystemState);
+    message.word(request_id).text(state, kStringField);
     return connection->queue(std::move(message));
 }
 

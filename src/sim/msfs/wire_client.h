@@ -49,6 +49,8 @@ public:
                                        std::uint32_t period, std::uint32_t flags,
                                        std::uint32_t origin, std::uint32_t interval,
                                        std::uint32_t limit) override;
+    HResult request_system_state(Handle handle, std::uint32_t request_id,
+                                 const char* state) override;
     // Finishes the connect, sends what is queued, reads what has arrived, and hands out the next
     // whole message, valid until the next call.
     HResult get_next_dispatch(Handle handle, const std::byte** message,

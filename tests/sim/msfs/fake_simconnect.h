@@ -61,6 +61,12 @@ struct DefinitionCall {
     std::uint32_t datum_id;
 };
 
+struct StateRequestCall {
+    sc::Handle handle;
+    std::uint32_t request_id;
+    std::string state;
+};
+
 struct RequestCall {
     sc::Handle handle;
     std::uint32_t request_id, define_id, object_id, period, flags, origin, interval, limit;
@@ -80,7 +86,9 @@ public:
     bool open_hands_out_handle = true;
     std::size_t failing_definition = SIZE_MAX;  // index into `definitions`
     sc::HResult request_result = sc::kOk;
-    std::deque<Dispatch> inbox;  // drained in order; empty answers "nothing waiting"
+    sc::HResult state_request_result = sc::kOk;
+    bool answers_state_requests = false;  // as a live simulator, in its menus too
+    std::deque<Dispatch> inbox;           // drained in order; empty answers "nothing waiting"
 
     void deliver(Message message) { inbox.push_back({sc::kOk, std::move(message)}); }
     void fail_dispatch(sc::HResult result) { inbox.push_back({result, {}}); }
@@ -89,6 +97,7 @@ public:
     std::vector<OpenCall> opens;
     std::vector<DefinitionCall> definitions;
     std::vector<RequestCall> requests;
+    std::vector<StateRequestCall> state_requests;
     std::vector<sc::Handle> closed;
     std::set<sc::Handle> open_handles;
     sc::Handle last_handle = nullptr;
@@ -127,6 +136,14 @@ public:
         requests.push_back(
             {handle, request_id, define_id, object_id, period, flags, origin, interval, limit});
         return request_result;
+    }
+
+    sc::HResult request_system_state(sc::Handle handle, std::uint32_t request_id,
+                                     const char* state) override {
+        expect_open(handle);
+        state_requests.push_back({handle, request_id, state});
+        if (answers_state_requests) deliver(message_of_kind(sc::kRecvSystemState, 284));
+        return state_request_result;
     }
 
     sc::HResult get_next_dispatch(sc::Handle handle, const std::byte** message,

@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -20,11 +21,15 @@ constexpr std::size_t kClientHeader = 16;
 constexpr std::uint32_t kClientMark = 0xF0000000u;
 constexpr std::uint32_t kTypeOpen = 0x01;
 constexpr std::uint32_t kTypeRequestDataOnSimObject = 0x0E;
+constexpr std::uint32_t kTypeRequestSystemState = 0x35;
 constexpr std::uint32_t kPeriodSecond = 4;
 constexpr std::uint32_t kRecvException = 1;
 constexpr std::uint32_t kRecvOpen = 2;
 constexpr std::uint32_t kRecvQuit = 3;
 constexpr std::uint32_t kRecvSimObjectData = 8;
+constexpr std::uint32_t kRecvSystemState = 15;
+// Header, request id, integer, float and a string of MAX_PATH characters.
+constexpr std::size_t kSystemStateMessageSize = 12 + 12 + 260;
 constexpr std::size_t kOpenMessageSize = 12 + 256 + 10 * 4;
 constexpr std::size_t kDataFields = 40;
 constexpr std::size_t kReadSize = 64 * 1024;
@@ -134,6 +139,22 @@ bool FakeSimConnectServer::closed(int connection) const {
     return false;
 }
 
+std::size_t FakeSimConnectServer::bytes_read(int connection) const {
+    std::lock_guard lock(mutex_);
+    for (const Peer& peer : peers_) {
+        if (peer.number == connection) return peer.read;
+    }
+    return 0;
+}
+
+std::size_t FakeSimConnectServer::bytes_queued(int connection) const {
+    std::lock_guard lock(mutex_);
+    for (const Peer& peer : peers_) {
+        if (peer.number == connection) return peer.queued;
+    }
+    return 0;
+}
+
 bool FakeSimConnectServer::send_data(const std::array<double, 17>& values) {
     std::vector<std::byte> bytes = data_message(values);
     Peer* newest = nullptr;
@@ -166,6 +187,13 @@ void FakeSimConnectServer::send_raw(const std::vector<std::byte>& bytes) {
 
 void FakeSimConnectServer::hang_up() {
     to_newest([](Peer& peer) { peer.channel->close(); });
+}
+
+void FakeSimConnectServer::stall() {
+    to_newest([this](Peer& peer) {
+        std::lock_guard lock(mutex_);
+        peer.stalled = true;
+    });
 }
 
 void FakeSimConnectServer::start_flood(int count) {
@@ -239,9 +267,9 @@ void FakeSimConnectServer::take(Peer& peer, std::size_t length) {
         const std::uint32_t size = word_at(peer.pending, 0);
         if (size < kClientHeader) {
             peer.pending.clear();  // not a client of this protocol: nothing more to record
-            return;
+            break;
         }
-        if (peer.pending.size() < size) return;
+        if (peer.pending.size() < size) break;
         ClientMessage message;
         message.connection = peer.number;
         message.bytes.assign(peer.pending.begin(), peer.pending.begin() + size);
@@ -252,10 +280,16 @@ void FakeSimConnectServer::take(Peer& peer, std::size_t length) {
         message.send_id = message.word(12);
         handle(peer, std::move(message));
     }
+    std::lock_guard lock(mutex_);
+    peer.read += length;
 }
 
 void FakeSimConnectServer::handle(Peer& peer, ClientMessage received) {
     const std::uint32_t type = received.type;
+    std::optional<std::uint32_t> request_id_of_state;
+    if (type == kTypeRequestSystemState && received.size >= kClientHeader + 4) {
+        request_id_of_state = received.word(16);
+    }
     {
         std::lock_guard lock(mutex_);
         if (type == kTypeRequestDataOnSimObject && received.size >= kClientHeader + 16) {
@@ -271,9 +305,21 @@ void FakeSimConnectServer::handle(Peer& peer, ClientMessage received) {
         std::memcpy(open.data() + 12, name.data(), name.size());
         queue(peer, std::move(open));
     }
+    if (type == kTypeRequestSystemState && request_id_of_state.has_value()) {
+        // "Sim": 1 while the simulation runs; the menus answer 0 just as promptly.
+        std::vector<std::byte> state = message(kRecvSystemState, kSystemStateMessageSize);
+        put_word(state, 12, *request_id_of_state);
+        put_word(state, 16, 1);
+        queue(peer, std::move(state));
+    }
 }
 
 void FakeSimConnectServer::queue(Peer& peer, std::vector<std::byte> bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        if (peer.stalled) return;
+        peer.queued += bytes.size();
+    }
     peer.outgoing.push_back(std::move(bytes));
     write_next(peer);
 }
@@ -289,6 +335,10 @@ void FakeSimConnectServer::write_next(Peer& peer) {
             values[8] = peer.flood_next++;
             const std::vector<std::byte> one = data_message(values);
             batch.insert(batch.end(), one.begin(), one.end());
+        }
+        {
+            std::lock_guard lock(mutex_);
+            peer.queued += batch.size();
         }
         peer.outgoing.push_back(std::move(batch));
     }

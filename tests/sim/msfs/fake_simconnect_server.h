@@ -39,8 +39,9 @@ struct PipeName {
 
 // A SimConnect server standing in for the simulator, on a loopback address (port 0: the system
 // picks one) or on Windows a named pipe. A thread accepts clients, records every message they
-// send and answers an open message with the simulator's; everything else it sends only when the
-// test says so, to the newest connection, in the order the test said it.
+// send and answers an open message and a system-state request as the simulator does; everything
+// else it sends only when the test says so, to the newest connection, in the order the test said
+// it.
 class FakeSimConnectServer {
 public:
     // `protocol` goes in the header of every message the server sends; `address` is
@@ -58,6 +59,9 @@ public:
     std::vector<ClientMessage> messages_of(int connection) const;
     int connections() const;            // accepted so far
     bool closed(int connection) const;  // by either side, as far as the server has read
+    // Bytes of `connection` read off it so far, and queued to go out on it (sent or not).
+    std::size_t bytes_read(int connection) const;
+    std::size_t bytes_queued(int connection) const;
 
     // The data message for a request of once a second, when the newest connection has made
     // one: one call is one simulated second. False when there is no such request.
@@ -67,6 +71,9 @@ public:
     void send_raw(const std::vector<std::byte>& bytes);
     // Closes the newest connection, as a simulator that exits without a quit message.
     void hang_up();
+    // The newest connection stays open but is answered no more, as by a hung simulator or one
+    // whose computer has gone from the network.
+    void stall();
     // `count` data messages, as fast as the connection takes them; the i-th carries i as its
     // altitude (the ninth value). Ends when all are sent or the client has gone.
     void start_flood(int count);
@@ -81,6 +88,9 @@ private:
         std::unique_ptr<Channel> channel;
         int number = 0;
         bool closed = false;
+        bool stalled = false;
+        std::size_t read = 0;
+        std::size_t queued = 0;
         bool requested = false;  // a request for once a second
         std::uint32_t request_id = 0;
         std::uint32_t define_id = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -311,8 +312,8 @@ TEST_F(MsfsProviderTest, AfterALongConnectionAQuitLeadsToAnOpenInTheNextPoll) {
     EXPECT_EQ(sim.opens.size(), 2u);
 }
 
-// These end the drain but keep the connection; the message after them waits for the next poll.
-TEST_F(MsfsProviderTest, SomeMessagesEndTheDrainAndKeepTheConnection) {
+// Dropped, and the drain goes on to the data behind them in the same poll.
+TEST_F(MsfsProviderTest, UnusableMessagesAreDroppedAndTheDrainGoesOn) {
     const struct {
         const char* name;
         Message message;
@@ -328,10 +329,9 @@ TEST_F(MsfsProviderTest, SomeMessagesEndTheDrainAndKeepTheConnection) {
 
         fake.deliver(c.message);
         fake.deliver(data_message(kReference));
-        EXPECT_FALSE(msfs.poll().connected) << c.name;
-        EXPECT_EQ(fake.inbox.size(), 1u) << c.name;
-        EXPECT_EQ(fake.open_handles.size(), 1u) << c.name;
         EXPECT_TRUE(msfs.poll().connected) << c.name;
+        EXPECT_TRUE(fake.inbox.empty()) << c.name;
+        EXPECT_EQ(fake.open_handles.size(), 1u) << c.name;
     }
 }
 
@@ -384,22 +384,93 @@ TEST_F(MsfsProviderTest, ATruncatedDataMessageIsDropped) {
     }
 }
 
-TEST_F(MsfsProviderTest, AFloodIsDrainedOverSeveralPolls) {
-    open_registered();
-    for (int i = 0; i < 1000; ++i) sim.deliver(message_of_kind(sc::kRecvEvent, 16));
-    sim.deliver(data_message(kReference));
+// Small messages of any kind the connector drops, the null message among them, ahead of the
+// data: the data comes within a second of passes, and no poll does more than its budget.
+TEST_F(MsfsProviderTest, ABurstOfSmallMessagesHoldsTheDataBackLessThanASecond) {
+    const std::uint32_t kinds[] = {sc::kRecvNull, sc::kRecvEvent, sc::kRecvSystemState,
+                                   sc::kRecvEventFrame};
+    for (const int burst : {20'000, 100'000}) {
+        SCOPED_TRACE(burst);
+        Registered r(clock);
+        auto& [fake, msfs] = r;
+        for (int i = 0; i < burst; ++i) fake.deliver(message_of_kind(kinds[i % 4]));
+        fake.deliver(data_message(kReference));
 
-    const int before = sim.dispatch_calls;
-    EXPECT_FALSE(provider.poll().connected);
-    EXPECT_LE(sim.dispatch_calls - before, 100) << "one poll handles a bounded number";
-    int polls = 1;
-    while (!sim.inbox.empty() && polls < 100) {
-        provider.poll();
-        ++polls;
+        int passes = 0;
+        int most_dispatches = 0;
+        bool connected = false;
+        while (!connected && passes < 100) {
+            const int before = fake.dispatch_calls;
+            connected = msfs.poll().connected;
+            clock.advance(100ms);
+            most_dispatches = std::max(most_dispatches, fake.dispatch_calls - before);
+            ++passes;
+        }
+        EXPECT_TRUE(connected);
+        EXPECT_LE(passes, 10) << "a second of passes";
+        EXPECT_LE(most_dispatches, kMsfsDrainBytesPerPoll / kMsfsLeastMessageCost + 1);
+        EXPECT_EQ(fake.open_handles.size(), 1u);
     }
-    EXPECT_TRUE(sim.inbox.empty());
+}
+
+// Nothing heard for more than 10 s, not even the simulator's open message, ends the connection;
+// being late to register or silent afterwards is the same.
+TEST_F(MsfsProviderTest, AConnectionSilentFor10SecondsIsReplaced) {
+    const struct {
+        const char* name;
+        bool open_message;
+    } cases[] = {{"no open message", false}, {"registered, then nothing", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSimConnect fake;
+        fake.open_result = sc::kOk;
+        MsfsProvider msfs(clock, fake);
+        msfs.connect();
+        if (c.open_message) {
+            fake.deliver(message_of_kind(sc::kRecvOpen));
+            fake.deliver(data_message(kReference));
+        }
+        ASSERT_EQ(msfs.poll().connected, c.open_message);
+
+        clock.advance(10s);
+        msfs.poll();
+        EXPECT_TRUE(fake.closed.empty()) << "10 s exactly is still alive";
+        clock.advance(1ns);
+        EXPECT_FALSE(msfs.poll().connected);
+        EXPECT_EQ(fake.closed.size(), 1u);
+        msfs.poll();
+        EXPECT_EQ(fake.opens.size(), 2u) << "the last attempt is long past: reopened at once";
+        EXPECT_EQ(fake.open_handles.size(), 1u);
+
+        fake.deliver(message_of_kind(sc::kRecvOpen));
+        fake.deliver(data_message(kReference));
+        EXPECT_TRUE(msfs.poll().connected) << "the new connection registers and reads";
+    }
+}
+
+// In the simulator's menus no aircraft data comes, but the liveness request is answered.
+TEST_F(MsfsProviderTest, ALiveSimulatorWithoutDataKeepsItsConnection) {
+    sim.answers_state_requests = true;
+    open_registered();
+    for (int i = 0; i < 600; ++i) EXPECT_FALSE(pass().connected);
+
+    EXPECT_EQ(sim.opens.size(), 1u);
+    EXPECT_TRUE(sim.closed.empty());
+    ASSERT_GE(sim.state_requests.size(), 20u) << "one every 3 s over a minute";
+    for (const auto& call : sim.state_requests) {
+        EXPECT_EQ(call.handle, sim.last_handle);
+        EXPECT_EQ(call.request_id, 1u) << "not the data request's id";
+        EXPECT_EQ(call.state, "Sim");
+    }
+    sim.deliver(data_message(kReference));
     EXPECT_TRUE(provider.poll().connected);
-    EXPECT_EQ(sim.open_handles.size(), 1u);
+}
+
+TEST_F(MsfsProviderTest, ARefusedLivenessRequestEndsTheConnection) {
+    sim.state_request_result = sc::kFail;
+    open_registered();
+    EXPECT_EQ(sim.state_requests.size(), 1u) << "asked at the open message";
+    EXPECT_EQ(sim.closed.size(), 1u);
 }
 
 TEST_F(MsfsProviderTest, ConnectReplacesAnOpenConnectionAndClearsTheState) {

@@ -66,7 +66,7 @@ TEST(MsfsWire, RegistersOverTheSocketAndTurnsDataIntoState) {
             EXPECT_EQ(definition.word(536), 0u) << "epsilon 0.0f";
             EXPECT_EQ(definition.word(540), sc::kUnused) << "datum id";
         }
-        const auto& request = sent.back();
+        const auto& request = sent[1 + kMsfsVariables.size()];
         EXPECT_EQ(request.type, 0x0Eu);
         EXPECT_EQ(request.size, 48u);
         const std::uint32_t fields[] = {0, 0, sc::kObjectIdUser, sc::kPeriodSecond, 0, 0, 0, 0};
@@ -176,12 +176,15 @@ TEST(MsfsWire, APartMessageWaitsForTheRestWithoutEndingTheConnection) {
         TcpRig rig(clock);
         rig.start_receiving();
 
+        // Stale first, with the liveness request that brings answered: a simulator never puts
+        // one message inside another.
+        clock.advance(3001ms);
+        ASSERT_TRUE(rig.settled());
         const std::vector<std::byte> whole = rig.server.data_message(higher);
         const std::size_t before = rig.streams.received;
         rig.server.send_raw({whole.begin(), whole.begin() + cut});
         ASSERT_TRUE(poll_until(
             rig.provider, [&](const SimReading&) { return rig.streams.received == before + cut; }));
-        clock.advance(3001ms);
         for (int i = 0; i < 100; ++i) EXPECT_FALSE(rig.provider.poll().connected);
         EXPECT_FALSE(rig.server.closed(1));
 
@@ -196,34 +199,116 @@ TEST(MsfsWire, APartMessageWaitsForTheRestWithoutEndingTheConnection) {
     }
 }
 
-// The server writes as fast as the socket takes it; the provider takes at most 64 messages a
-// poll, so a poll does at most 64 reads, each into no more than the buffer limit.
+// The server writes as fast as the socket takes it; a poll reads no more than its budget and
+// what one read brings beyond it, each read into no more than the buffer limit.
 TEST(MsfsWire, AFloodIsReadInBoundedPollsUntilItsLastMessage) {
     constexpr int kFlood = 100'000;
+    constexpr std::size_t kFloodBytes = kFlood * (sc::kDataValuesOffset + kMsfsDataSize);
     testing::FakeClock clock;
     TcpRig rig(clock);
     rig.start_receiving();
     rig.server.start_flood(kFlood);
 
-    int polls = 0;
-    int most_receives = 0;
+    std::size_t polls = 0;
+    std::size_t most_received = 0;
     SimReading reading;
     const auto deadline = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const int receives = rig.streams.receives;
+        const std::size_t received = rig.streams.received;
         reading = rig.provider.poll();
         ++polls;
-        most_receives = std::max(most_receives, rig.streams.receives - receives);
+        most_received = std::max(most_received, rig.streams.received - received);
         if (reading.state && reading.state->altitude_msl == kFlood - 1.0) break;
     }
     ASSERT_TRUE(reading.state.has_value());
     EXPECT_EQ(reading.state->altitude_msl, kFlood - 1.0) << "the last message arrived";
     EXPECT_TRUE(reading.connected);
-    EXPECT_GE(polls, kFlood / 64);
-    EXPECT_LE(most_receives, 64);
+    EXPECT_GE(polls, kFloodBytes / kMsfsDrainBytesPerPoll);
+    EXPECT_LE(most_received, kMsfsDrainBytesPerPoll + sc::kWireBufferLimit);
     EXPECT_LE(rig.streams.largest_receive, sc::kWireBufferLimit);
     EXPECT_EQ(rig.streams.opens, 1);
     EXPECT_FALSE(rig.server.closed(1));
+}
+
+// 20,000 header-only messages of kinds the connector drops, the null message among them, then
+// the data. Counting only the passes that found bytes waiting (the bytes travel in real time
+// while the fake clock stands), the data is in before a second of passes has gone by.
+TEST(MsfsWire, ABurstOfSmallMessagesHoldsTheDataBackLessThanASecond) {
+    testing::FakeClock clock;
+    TcpRig rig(clock);
+    rig.start_receiving();
+    ASSERT_TRUE(rig.settled());
+
+    std::array<double, 17> higher = kReference;
+    higher[8] = 3000.0;
+    std::vector<std::byte> burst;
+    const std::uint32_t kinds[] = {sc::kRecvNull, sc::kRecvEvent, sc::kRecvSystemState};
+    for (int i = 0; i < 20'000; ++i) {
+        const auto one = rig.server.message(kinds[i % 3], sizeof(sc::RecvHeader));
+        burst.insert(burst.end(), one.begin(), one.end());
+    }
+    rig.server.send_raw(burst);
+    ASSERT_TRUE(rig.server.send_data(higher));
+
+    int passes_with_bytes = 0;
+    std::size_t received = rig.streams.received;
+    ASSERT_TRUE(testing::poll_until(rig.provider, [&](const SimReading& reading) {
+        if (rig.streams.received > received) ++passes_with_bytes;
+        received = rig.streams.received;
+        return reading.state && reading.state->altitude_msl == 3000.0;
+    }));
+    EXPECT_LE(passes_with_bytes, 10);
+    EXPECT_EQ(rig.streams.opens, 1);
+}
+
+// The simulator hangs with the connection open: nothing answers the liveness requests, and
+// after 10 s of silence the connection is closed and a new one opened, which registers again.
+TEST(MsfsWire, AStalledSimulatorIsReplacedAfter10SecondsOfSilence) {
+    testing::FakeClock clock;
+    TcpRig rig(clock);
+    rig.start_receiving();
+    ASSERT_TRUE(rig.settled());
+    rig.server.stall();
+
+    for (int i = 0; i < 100; ++i) {
+        clock.advance(100ms);
+        rig.provider.poll();
+    }
+    EXPECT_EQ(rig.streams.opens, 1) << "10 s exactly is still alive";
+    clock.advance(100ms);
+    EXPECT_FALSE(rig.provider.poll().connected);
+    EXPECT_TRUE(poll_until(rig.provider, [&](const SimReading&) { return rig.server.closed(1); }));
+    EXPECT_EQ(rig.streams.opens, 2) << "reopened at once: the last attempt is long past";
+    ASSERT_TRUE(rig.registered(2));
+    ASSERT_TRUE(rig.server.send_data(kReference));
+    EXPECT_TRUE(poll_until(rig.provider, is_connected));
+}
+
+// In the simulator's menus no aircraft data comes; the liveness requests are answered, so a
+// minute without data keeps the one connection.
+TEST(MsfsWire, ALiveSimulatorWithoutDataKeepsItsConnection) {
+    testing::FakeClock clock;
+    TcpRig rig(clock);
+    rig.provider.connect();
+    ASSERT_TRUE(rig.registered(1));
+
+    for (int i = 0; i < 600; ++i) {
+        clock.advance(100ms);
+        ASSERT_TRUE(rig.settled()) << "pass " << i;
+    }
+    int state_requests = 0;
+    for (const auto& message : rig.server.messages_of(1)) {
+        if (message.type != 0x35) continue;
+        ++state_requests;
+        EXPECT_EQ(message.size, 16u + 4 + 256);
+        EXPECT_EQ(message.word(16), 1u) << "request id";
+        EXPECT_EQ(message.text(20, 256), "Sim");
+    }
+    EXPECT_GE(state_requests, 20);
+    EXPECT_EQ(rig.streams.opens, 1);
+    EXPECT_FALSE(rig.server.closed(1));
+    ASSERT_TRUE(rig.server.send_data(kReference));
+    EXPECT_TRUE(poll_until(rig.provider, is_connected));
 }
 
 // A port nobody listens on: the one bound here, never put to listening.

@@ -25,6 +25,7 @@ constexpr std::array<double, 17> kReference{1.0, 15.0, 0, 0, 0, 0, 0, 0, 2500.0}
 struct StreamLog {
     int opens = 0;
     int receives = 0;
+    std::size_t sent = 0;
     std::size_t received = 0;
     std::size_t largest_receive = 0;  // the room a single receive was given
 };
@@ -35,7 +36,9 @@ public:
         : stream_(std::move(stream)), log_(log) {}
     State state() override { return stream_->state(); }
     std::optional<std::size_t> send(std::span<const std::byte> bytes) override {
-        return stream_->send(bytes);
+        const auto sent = stream_->send(bytes);
+        log_.sent += sent.value_or(0);
+        return sent;
     }
     std::optional<std::size_t> receive(std::span<std::byte> buffer) override {
         ++log_.receives;
@@ -86,10 +89,21 @@ struct Rig {
           wire(logging(reach(server), streams)),
           provider(clock, wire) {}
 
-    // Waits for the open, the seventeen definitions and the request on `connection`.
+    // Waits for the open, the seventeen definitions, the data request and the first liveness
+    // request on `connection`.
     bool registered(int connection) {
         return poll_until(provider, [&](const SimReading&) {
-            return server.messages_of(connection).size() == 1 + kMsfsVariables.size() + 1;
+            return server.messages_of(connection).size() == 1 + kMsfsVariables.size() + 2;
+        });
+    }
+
+    // Polls without moving the clock until the first connection, while it is the only one,
+    // carries nothing more either way: the server has read all the client sent and the client
+    // has read all the server queued.
+    bool settled() {
+        return poll_until(provider, [&](const SimReading&) {
+            return server.bytes_read(1) == streams.sent &&
+                   server.bytes_queued(1) == streams.received;
         });
     }
 
