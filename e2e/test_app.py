@@ -140,6 +140,17 @@ class AppTest(unittest.TestCase):
         wait_for(lambda: "tel:+33123456789" in log.read_text(), 20, "the opener's log entry")
         self.assertEqual(self.session.execute("return location.href;"), "app://main/index.html")
 
+    def test_7a_the_window_stays_on_its_page_when_the_page_goes_elsewhere(self):
+        # Each would replace the page until a restart: other files of app://main/ among them.
+        self.session.execute("window.__stillHere = true;")
+        for target in ("app://main/etc/passwd", "app://main/icon.svg", "app://main/",
+                       "app://main/index.html?again", "about:blank"):
+            self.session.execute("location.href = arguments[0];", target)
+            # Nothing is to happen: the pause gives a navigation time to take the page away.
+            self.session.execute_async("setTimeout(arguments[0], 300);")
+            self.assertEqual(self.session.execute("return [location.href, window.__stillHere];"),
+                             ["app://main/index.html", True], target)
+
     def test_7b_the_page_skips_optimising_compilers_and_opened_programs_do_not(self):
         web = [pid for pid in descendants(self.session.app_pid())
                if Path(f"/proc/{pid}/comm").read_text().startswith("WebKitWebProces")]

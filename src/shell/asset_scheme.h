@@ -5,11 +5,11 @@
 #include <span>
 
 #include "assets/embedded_assets.h"
+#include "shell/entry_page.h"
 
 namespace quilmora {
 
 inline constexpr const char* kAppScheme = "app";
-inline constexpr const char* kEntryPageUri = "app://main/index.html";
 
 // Serves the embedded interface files on app://main/, decompressed, with their MIME types;
 // anything else is answered 404.

@@ -3,17 +3,14 @@
 #include <string>
 
 #include "desktop/url_policy.h"
+#include "shell/entry_page.h"
 
 namespace quilmora {
 
-namespace {
-
-constexpr std::string_view kApplicationPage = "app://main/";
-
-}  // namespace
-
 bool may_show_as_page(std::string_view uri) {
-    return uri.starts_with(kApplicationPage);
+    const std::string_view page = kEntryPageUri;
+    // The same document at an anchor; a query would be another request.
+    return uri == page || (uri.starts_with(page) && uri[page.size()] == '#');
 }
 
 NavigationVerdict navigation_verdict(std::string_view uri, bool new_window) {

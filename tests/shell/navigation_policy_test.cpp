@@ -5,7 +5,8 @@
 namespace quilmora {
 namespace {
 
-// Pages once took the window to about:blank, a blob: or another app:// host.
+// Pages once took the window to about:blank, a blob:, another app:// host or another file of
+// its own.
 TEST(NavigationPolicy, OnlyTheApplicationsPageStaysInTheWindow) {
     using enum NavigationVerdict;
     const struct {
@@ -14,7 +15,13 @@ TEST(NavigationPolicy, OnlyTheApplicationsPageStaysInTheWindow) {
         NavigationVerdict verdict;
     } cases[] = {
         {"app://main/index.html", false, stay},
-        {"app://main/", false, stay},
+        {"app://main/index.html#top", false, stay},
+        {"app://main/", false, refuse},
+        {"app://main/etc/passwd", false, refuse},
+        {"app://main/assets/index.js", false, refuse},
+        {"app://main/index.html?x=1", false, refuse},
+        {"app://main/index.htmlx", false, refuse},
+        {"app://main/./index.html", false, refuse},
         {"app://main/index.html", true, refuse},
         {"app://elsewhere/index.html", false, refuse},
         {"app://mainx/", false, refuse},
@@ -34,6 +41,7 @@ TEST(NavigationPolicy, OnlyTheApplicationsPageStaysInTheWindow) {
             << c.uri << (c.new_window ? " (new window)" : "");
     }
     EXPECT_TRUE(may_show_as_page("app://main/index.html"));
+    EXPECT_FALSE(may_show_as_page("app://main/etc/passwd"));
     EXPECT_FALSE(may_show_as_page("blob:app://main/1d2c"));
     EXPECT_FALSE(may_show_as_page("about:blank"));
 }
