@@ -100,6 +100,35 @@ std::optional<std::string> StoredDocuments::write(std::string_view key, std::str
         return "stored document \"" + std::string(key) + "\" refused: " + *problem;
     }
     std::lock_guard lock(mutex_);
+    auto failed = write_locked(key, text);
+    if (failed) {
+        unsaved_.insert_or_assign(std::string(key), std::string(text));
+    } else if (const auto kept = unsaved_.find(key); kept != unsaved_.end()) {
+        unsaved_.erase(kept);
+    }
+    return failed;
+}
+
+std::vector<std::string> StoredDocuments::write_unsaved() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> still;
+    for (auto kept = unsaved_.begin(); kept != unsaved_.end();) {
+        if (write_locked(kept->first, kept->second)) {
+            still.push_back(kept->first);
+            ++kept;
+        } else {
+            kept = unsaved_.erase(kept);
+        }
+    }
+    return still;
+}
+
+StoredDocuments::~StoredDocuments() {
+    write_unsaved();
+}
+
+std::optional<std::string> StoredDocuments::write_locked(std::string_view key,
+                                                         std::string_view text) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) return "cannot create " + folder_.string() + ": " + error.message();

@@ -33,6 +33,10 @@ inline constexpr int kSetAsideCopiesKept = 10;
 class StoredDocuments {
 public:
     explicit StoredDocuments(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    // Tries the unsaved documents once more: the program is quitting.
+    ~StoredDocuments();
+    StoredDocuments(const StoredDocuments&) = delete;
+    StoredDocuments& operator=(const StoredDocuments&) = delete;
 
     // Every known document that is whole. A damaged one (not JSON, or not of its kind) counts as
     // absent and is moved aside to a numbered "<name>.bad-N", so nothing the pilot had is
@@ -43,8 +47,12 @@ public:
     std::optional<std::string> read(std::string_view key);
 
     // Replaces the document atomically. Answers the reason when the text is not a document of
-    // the key's kind or the disk said no; the old file then stays.
+    // the key's kind or the disk said no; the old file then stays. A text the disk refused is
+    // kept as the key's unsaved one until a later write of the key lands.
     std::optional<std::string> write(std::string_view key, std::string_view text);
+
+    // Writes each unsaved text again; answers the keys still unsaved.
+    std::vector<std::string> write_unsaved();
 
     // Keeps a damaged part of a document that the page found (a profile it cannot read) as the
     // next numbered copy beside the document. Answers the copy's path, or why it could not.
@@ -57,8 +65,11 @@ private:
     std::filesystem::path next_copy_path(std::string_view file) const;
     void drop_old_copies(std::string_view file) const;
 
+    std::optional<std::string> write_locked(std::string_view key, std::string_view text);
+
     std::filesystem::path folder_;
     std::mutex mutex_;
+    std::map<std::string, std::string, std::less<>> unsaved_;  // by key
 };
 
 }  // namespace quilmora

@@ -94,17 +94,55 @@ TEST_F(StoredDocumentsTest, FailedWriteLeavesTheOldFileWhole) {
     EXPECT_EQ(read("checklist.json"), R"({"a":1})");
 }
 
+// The folder refuses writes while `blocked`; what the program tries once more as it quits is the
+// key's latest text that did not land, and nothing a later write already replaced.
+TEST_F(StoredDocumentsTest, TheLatestUnsavedTextIsWrittenOnceMoreWhenTheProgramQuits) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, bool>> writes;  // text, blocked
+        std::string on_disk;
+    } cases[] = {
+        {"refused, then the folder comes back", {{"{\"a\":2}", true}}, "{\"a\":2}"},
+        {"two refused", {{"{\"a\":2}", true}, {"{\"a\":3}", true}}, "{\"a\":3}"},
+        {"refused, then a write lands", {{"{\"a\":2}", true}, {"{\"a\":3}", false}}, "{\"a\":3}"},
+    };
+    const fs::path moved = folder_.string() + ".moved";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder_);
+        {
+            StoredDocuments documents(folder_);
+            ASSERT_EQ(documents.write("fdc:checklist", R"({"a":1})"), std::nullopt);
+            for (const auto& [text, blocked] : c.writes) {
+                if (blocked) {
+                    fs::rename(folder_, moved);
+                    std::ofstream(folder_) << "a file where the folder was";
+                    EXPECT_TRUE(documents.write("fdc:checklist", text).has_value());
+                    EXPECT_EQ(documents.write_unsaved(), std::vector<std::string>{"fdc:checklist"});
+                    fs::remove(folder_);
+                    fs::rename(moved, folder_);
+                } else {
+                    EXPECT_EQ(documents.write("fdc:checklist", text), std::nullopt);
+                }
+            }
+            // Changed behind its back: a text already saved must not be written again.
+            if (!c.writes.back().second) std::ofstream(folder_ / "checklist.json") << "{}";
+        }
+        EXPECT_EQ(read("checklist.json"), c.writes.back().second ? c.on_disk : "{}");
+    }
+}
+
 TEST_F(StoredDocumentsTest, LatestWriteWinsThroughTheQueue) {
     StoredDocuments documents(folder_);
     std::promise<void> done;
     {
         BackgroundQueue queue;
         for (int i = 0; i <= 50; ++i) {
-            queue.post([&documents, i] {
+            EXPECT_TRUE(queue.post([&documents, i] {
                 documents.write("fdc:settings", "{\"n\":" + std::to_string(i) + "}");
-            });
+            }));
         }
-        queue.post([&done] { done.set_value(); });
+        EXPECT_TRUE(queue.post([&done] { done.set_value(); }));
     }
     done.get_future().get();
     EXPECT_EQ(read("settings.json"), R"({"n":50})");

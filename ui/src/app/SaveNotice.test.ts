@@ -84,9 +84,10 @@ it("says which document could not be saved, and logs the core's reason once", as
   const { posted, texts, shown } = openWindow();
   texts.write("fdc:settings", "{}");
   texts.write("fdc:theme", '{"theme":"day"}');
-  await vi.runAllTimersAsync();
+  // The four attempts before the pilot is told; the next is 10 s later.
+  await vi.advanceTimersByTimeAsync(6000);
   expect(shown("save-notice")).toEqual([
-    "Settings: your last change could not be saved. The next change will try again.",
+    "Settings: your last change is not saved yet. Saving is tried again every few seconds, and once more when Quilmora closes.",
   ]);
   expect(posted.filter((message) => message.cmd === "storage_write")).toHaveLength(5);
   expect(posted.filter((message) => message.cmd === "log")).toEqual([
@@ -94,7 +95,8 @@ it("says which document could not be saved, and logs the core's reason once", as
       cmd: "log",
       args: {
         level: "error",
-        message: "[storage] Could not save fdc:settings: not a valid settings document",
+        message:
+          "[storage] Could not save fdc:settings, trying again: not a valid settings document",
       },
     },
   ]);

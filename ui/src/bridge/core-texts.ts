@@ -1,6 +1,7 @@
 // The stored texts in the application: the core hands them over before any script runs, so
 // reading is a lookup, and writes each one atomically when asked through the bridge's
-// "storage_write". A write the core refuses is tried again after a pause; only the key's latest
+// "storage_write". A write the core refuses is tried again after growing pauses until it lands
+// (the core itself tries the last one once more when the program quits); only the key's latest
 // text is ever sent, and never while an earlier one of the same key is on its way, so an older
 // text cannot land after a newer one. Data put aside goes first, through "storage_set_aside":
 // until the core says where the copy is, nothing is written over the document it came from.
@@ -25,8 +26,12 @@ export type Wait = (ms: number, then: () => void) => void;
 
 const realWait: Wait = (ms, then) => void setTimeout(then, ms);
 
-/** The pauses before the second, third and fourth attempts; after the fourth the key has failed. */
+/**
+ * The pauses before the second, third and fourth attempts. After the fourth the key has failed
+ * and the pilot is told, and the attempts go on every `longestRetryMs` until one lands.
+ */
 export const retryDelaysMs: readonly number[] = [250, 1000, 4000];
+export const longestRetryMs = 10_000;
 
 interface WaitingCopy {
   text: string;
@@ -60,6 +65,8 @@ export class CoreTexts implements ReportingTexts {
   #waitingCopies = new Map<string, WaitingCopy[]>();
   /** Keys with an attempt on its way or waiting for its pause. */
   #busy = new Set<string>();
+  /** Keys waiting out a pause before their next attempt, each with that pause's own token. */
+  #pauses = new Map<string, object>();
   /** Attempts that failed since the key's last success. */
   #failures = new Map<string, number>();
   #failed = new Set<string>();
@@ -93,14 +100,14 @@ export class CoreTexts implements ReportingTexts {
   write(key: string, text: string): void {
     this.#texts.set(key, text);
     this.#unsaved.set(key, text);
-    this.#start(key);
+    this.#tryNow(key);
   }
 
   setAside(key: string, text: string, part?: AsidePart): void {
     const waiting = this.#waitingCopies.get(key) ?? [];
     waiting.push({ text, part });
     this.#waitingCopies.set(key, waiting);
-    this.#start(key);
+    this.#tryNow(key);
   }
 
   saveState(): SaveState {
@@ -146,9 +153,18 @@ export class CoreTexts implements ReportingTexts {
    */
   resync(documents: Readonly<Record<string, string>>): void {
     for (const key of sharedKeys) {
-      if (this.#unsaved.has(key)) this.#start(key);
+      if (this.#unsaved.has(key)) this.#tryNow(key);
       else if (documents[key] !== undefined) this.receive(key, documents[key]);
     }
+  }
+
+  /**
+   * A new change, or the road back to the core, cuts a pause short: the attempt goes at once.
+   * An attempt already on its way takes up what is waiting when it is answered.
+   */
+  #tryNow(key: string): void {
+    if (!this.#pauses.delete(key)) return this.#start(key);
+    this.#attempt(key);
   }
 
   /** Begins the key's attempts unless some are under way: they take up what is waiting. */
@@ -233,21 +249,24 @@ export class CoreTexts implements ReportingTexts {
 
   #attemptFailed(key: string, reason: string): void {
     const failures = (this.#failures.get(key) ?? 0) + 1;
-    if (failures > retryDelaysMs.length) {
-      this.#failures.delete(key);
-      this.#finish(key);
+    this.#failures.set(key, failures);
+    if (failures === retryDelaysMs.length + 1) {
       this.#failed.add(key);
       const what = this.#waitingCopies.get(key)?.length
         ? `set aside a copy of data from ${key}`
         : `save ${key}`;
       // The log's own failure has nowhere better to go: the notice already tells the pilot.
       hostFacilities(this.#bridge)
-        .log("error", `[storage] Could not ${what}: ${reason}`)
+        .log("error", `[storage] Could not ${what}, trying again: ${reason}`)
         .catch(() => {});
-    } else {
-      this.#failures.set(key, failures);
-      this.#wait(retryDelaysMs[failures - 1], () => this.#attempt(key));
     }
+    const pause = {};
+    this.#pauses.set(key, pause);
+    this.#wait(retryDelaysMs[failures - 1] ?? longestRetryMs, () => {
+      if (this.#pauses.get(key) !== pause) return;
+      this.#pauses.delete(key);
+      this.#attempt(key);
+    });
     this.#listeners.notify();
   }
 }

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { CoreTexts, followDocumentChanges, retryDelaysMs, type Wait } from "./core-texts";
+import {
+  CoreTexts,
+  followDocumentChanges,
+  longestRetryMs,
+  retryDelaysMs,
+  type Wait,
+} from "./core-texts";
 import { EventHub } from "./bridge";
 import { documentStorage, jsonText, LocalTexts } from "./storage";
 
@@ -92,26 +98,34 @@ describe("CoreTexts", () => {
     expect(changes.at(-1)).toBe("pending [] failed []");
   });
 
-  it("tries a refused write again after growing pauses, then reports the key as failed", async () => {
+  it("tries a refused write again after growing pauses, tells the pilot after four, and goes on until it lands", async () => {
     const { core, time, texts, changes } = coreTexts();
     texts.write("fdc:settings", "a");
     for (const _pause of retryDelaysMs) {
       await core.answer(false);
+      expect(texts.saveState().failed).toEqual([]);
       time.pass();
     }
     await core.answer(false);
-    expect(time.pauses).toEqual(retryDelaysMs);
-    expect(core.sent).toHaveLength(retryDelaysMs.length + 1);
-    expect(core.waiting).toBe(0);
-    expect(texts.saveState()).toEqual({ pending: [], failed: ["fdc:settings"] });
-    expect(changes.at(-1)).toBe("pending [] failed [fdc:settings]");
-    expect(texts.read("fdc:settings")).toBe("a");
+    expect(texts.saveState()).toEqual({ pending: ["fdc:settings"], failed: ["fdc:settings"] });
+    expect(changes.at(-1)).toBe("pending [fdc:settings] failed [fdc:settings]");
+    for (let again = 0; again < 3; again++) {
+      time.pass();
+      await core.answer(false);
+    }
+    expect(time.pauses).toEqual([...retryDelaysMs, ...Array(4).fill(longestRetryMs)]);
     expect(core.logged).toEqual([
-      { level: "error", message: "[storage] Could not save fdc:settings: disk full" },
+      { level: "error", message: "[storage] Could not save fdc:settings, trying again: disk full" },
     ]);
+
+    time.pass();
+    await core.answer(true);
+    expect(core.sent).toEqual(Array(retryDelaysMs.length + 5).fill("fdc:settings=a"));
+    expect(texts.saveState()).toEqual({ pending: [], failed: [] });
+    expect(texts.savedTexts()).toEqual({ "fdc:settings": "a" });
   });
 
-  it("sends the newest text when a pause ends, and stays failed until a write succeeds", async () => {
+  it("sends a newer change at once, cutting a pause short, and stays failed until one lands", async () => {
     const { core, time, texts } = coreTexts();
     texts.write("fdc:settings", "a");
     for (const _pause of retryDelaysMs) {
@@ -123,11 +137,14 @@ describe("CoreTexts", () => {
     texts.write("fdc:settings", "b");
     await core.answer(false);
     texts.write("fdc:settings", "c");
-    expect(texts.saveState()).toEqual({ pending: ["fdc:settings"], failed: ["fdc:settings"] });
-    time.pass();
     expect(core.sent.slice(-2)).toEqual(["fdc:settings=b", "fdc:settings=c"]);
+    expect(texts.saveState()).toEqual({ pending: ["fdc:settings"], failed: ["fdc:settings"] });
     await core.answer(true);
     expect(texts.saveState()).toEqual({ pending: [], failed: [] });
+    time.pass();
+    time.pass();
+    expect(core.waiting).toBe(0);
+    expect(core.sent.at(-1)).toBe("fdc:settings=c");
   });
 });
 
@@ -160,7 +177,7 @@ describe("CoreTexts putting data aside", () => {
     ["an answer naming no copy", true, { copy: "" }],
     ["an answer that is not a record", true, "done"],
   ])(
-    "after %s, tries again, gives up like a write, and never writes the key meanwhile",
+    "after %s, tries again like a write, and never writes the key meanwhile",
     async (_case, saved, answer) => {
       const { core, time, texts } = coreTexts();
       texts.setAside(checklist, "[7]");
@@ -171,16 +188,16 @@ describe("CoreTexts putting data aside", () => {
       }
       await core.answer(saved, answer);
       expect(core.sent).toEqual(Array(retryDelaysMs.length + 1).fill("aside fdc:checklist=[7]"));
-      expect(texts.saveState()).toEqual({ pending: [], failed: [checklist] });
+      expect(texts.saveState()).toEqual({ pending: [checklist], failed: [checklist] });
       expect(core.logged).toHaveLength(1);
       expect(core.logged[0]).toMatchObject({
         level: "error",
         message: expect.stringMatching(
-          /^\[storage\] Could not set aside a copy of data from fdc:checklist: /,
+          /^\[storage\] Could not set aside a copy of data from fdc:checklist, trying again: /,
         ),
       });
 
-      // The next change starts over with the copy.
+      // The next change tries at once, the copy first.
       texts.write(checklist, "doc-2");
       expect(core.sent.at(-1)).toBe("aside fdc:checklist=[7]");
       await core.answer(true, named("/data/checklist.json.bad-1"));

@@ -33,7 +33,7 @@ export interface AsideCopy {
 export interface SaveState {
   /** On their way to the medium, or waiting for another attempt. */
   readonly pending: readonly string[];
-  /** Given up on after every attempt, until a later write of the key succeeds. */
+  /** Refused so often that the pilot is told, until a write of the key lands. */
   readonly failed: readonly string[];
 }
 

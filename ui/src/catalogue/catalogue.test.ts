@@ -20,8 +20,8 @@ const expectedTexts: [MessageKey, string, string][] = [
   ["footer.aircraft", "AIRCRAFT", "AÉRONEF"],
   [
     "storage.notSaved",
-    "{document}: your last change could not be saved. The next change will try again.",
-    "{document} : votre dernière modification n'a pas pu être enregistrée. La prochaine modification réessaiera.",
+    "{document}: your last change is not saved yet. Saving is tried again every few seconds, and once more when Quilmora closes.",
+    "{document} : votre dernière modification n'est pas encore enregistrée. L'enregistrement est retenté régulièrement, et une dernière fois à la fermeture de Quilmora.",
   ],
   [
     "storage.documentAside",

@@ -20,7 +20,8 @@ export const en = {
     aircraft: "AIRCRAFT",
   },
   storage: {
-    notSaved: "{document}: your last change could not be saved. The next change will try again.",
+    notSaved:
+      "{document}: your last change is not saved yet. Saving is tried again every few seconds, and once more when Quilmora closes.",
     documentAside:
       "{document}: the stored data could not be read, so the defaults are used. Copy kept at: {copy}",
     profileAside:

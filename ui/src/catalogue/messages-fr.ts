@@ -22,7 +22,7 @@ export const fr: Messages = {
   },
   storage: {
     notSaved:
-      "{document} : votre dernière modification n'a pas pu être enregistrée. La prochaine modification réessaiera.",
+      "{document} : votre dernière modification n'est pas encore enregistrée. L'enregistrement est retenté régulièrement, et une dernière fois à la fermeture de Quilmora.",
     documentAside:
       "{document} : les données enregistrées étaient illisibles, les valeurs par défaut sont utilisées. Copie conservée ici : {copy}",
     profileAside:

@@ -87,7 +87,7 @@ describe("saving", () => {
     await page.getByLabel("Simulator source").selectOption("xplane");
     await expect.poll(() => notice.count()).toBe(1);
     expect(await notice.innerText()).toBe(
-      "Settings: your last change could not be saved. The next change will try again.",
+      "Settings: your last change is not saved yet. Saving is tried again every few seconds, and once more when Quilmora closes.",
     );
 
     await storageFull(false);
