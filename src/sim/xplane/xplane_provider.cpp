@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "sim/drain_budget.h"
 #include "sim/xplane/rref_codec.h"
 
 namespace quilmora {
@@ -65,9 +66,11 @@ bool XPlaneProvider::subscription_is_due(MonoTime now) const {
 void XPlaneProvider::drain() {
     if (!socket_) return;
     std::array<std::uint8_t, kRrefReceiveBuffer> buffer;
-    for (int handled = 0; handled < kXPlaneMaxDatagramsPerPoll; ++handled) {
+    DrainBudget budget(kXPlaneDrainBytesPerPoll, kXPlaneLeastDatagramCost);
+    while (!budget.used_up()) {
         const auto length = socket_->receive(buffer);
         if (!length) return;
+        budget.spend(*length);
         decode_rref_reply(std::span(buffer.data(), *length), state_);
         // Any datagram, even one that is not a reply, shows that X-Plane is there.
         last_reply_at_ = clock_.now();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -15,8 +16,11 @@ namespace quilmora {
 inline constexpr std::uint16_t kXPlanePort = 49000;
 inline constexpr double kXPlaneReplyFreshSeconds = 3.0;
 inline constexpr double kXPlaneSubscriptionSpacingSeconds = 2.0;
-// A flood on the socket must not hold up the worker: the rest waits for the next poll.
-inline constexpr int kXPlaneMaxDatagramsPerPoll = 64;
+// A poll reads what is waiting up to this much work, each datagram counting at least the floor:
+// a burst of small datagrams ahead of the data is through in one poll, where the system's own
+// queue may hold thousands, and a flood cannot hold the worker; the rest waits for the next poll.
+inline constexpr std::size_t kXPlaneDrainBytesPerPoll = 256 * 1024;
+inline constexpr std::size_t kXPlaneLeastDatagramCost = 64;
 
 // Subscribes to seventeen datarefs over X-Plane's UDP interface and counts X-Plane as connected
 // while datagrams keep arriving. Replies come from X-Plane's own sending port, so the socket

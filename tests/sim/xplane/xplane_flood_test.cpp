@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kFloodSize = 200'000;
+constexpr int kMostPerPass = kXPlaneDrainBytesPerPoll / kXPlaneLeastDatagramCost;
 constexpr int kSentBeforeSignal = 1'000;
 
 class CountingSink final : public EventSink {
@@ -98,7 +99,7 @@ TEST(XPlaneFlood, EveryPassStaysShortAndTheWorkerKeepsPublishing) {
         largest_pass = std::max(largest_pass, sockets.received);
         if (sockets.received > 0) ++passes_with_data;
         // Once the sender is gone, a pass that is not full has emptied the queue.
-        if (flood_over && sockets.received < kXPlaneMaxDatagramsPerPoll) break;
+        if (flood_over && sockets.received < kMostPerPass) break;
         flood_over = flood_over || waitpid(flood, nullptr, WNOHANG) == flood;
     }
     if (!flood_over) waitpid(flood, nullptr, 0);
@@ -106,8 +107,8 @@ TEST(XPlaneFlood, EveryPassStaysShortAndTheWorkerKeepsPublishing) {
     close(signal[1]);
 
     EXPECT_TRUE(flood_over);
-    EXPECT_EQ(first_pass, kXPlaneMaxDatagramsPerPoll) << "the queue was full";
-    EXPECT_LE(largest_pass, kXPlaneMaxDatagramsPerPoll);
+    EXPECT_GT(first_pass, 0) << "the queue was filled";
+    EXPECT_LE(largest_pass, kMostPerPass);
     EXPECT_EQ(sink.states, passes_with_data) << "each pass with data published its state";
     EXPECT_EQ(sink.statuses, 2) << "not connected at the switch, then connected throughout";
 }

@@ -252,23 +252,20 @@ TEST_F(XPlaneProviderTest, ASocketThatCannotOpenIsRetriedOnTheSubscriptionSpacin
     expect_table(seen, 0, 10);
 }
 
-TEST_F(XPlaneProviderTest, EachPollTakesAtMostTheCap) {
+// Small datagrams ahead of the newest value: a poll takes them all, where a count of 64 a poll
+// once made the newest value wait for two polls here, and for seconds behind a larger queue.
+TEST_F(XPlaneProviderTest, ABurstOfSmallDatagramsIsTakenInOnePoll) {
     const std::uint16_t port = connect();
     constexpr int kSent = 100;
-    static_assert(kSent > kXPlaneMaxDatagramsPerPoll);
     for (int i = 0; i < kSent; ++i) reply(port, rref_reply({{9, static_cast<float>(i)}}));
 
-    int total = 0;
     int polls_with_data = 0;
     poll_until([&](const SimReading& reading) {
-        EXPECT_LE(sockets.received, kXPlaneMaxDatagramsPerPoll);
-        total += sockets.received;
         polls_with_data += sockets.received > 0 ? 1 : 0;
         sockets.received = 0;
         return reading.state && reading.state->speed_ias == kSent - 1;
     });
-    EXPECT_EQ(total, kSent);
-    EXPECT_GE(polls_with_data, 2);
+    EXPECT_EQ(polls_with_data, 1);
 }
 
 }  // namespace
