@@ -1,6 +1,7 @@
 ; The per-user Windows installer: no administrator rights, a Start menu entry, and an uninstaller
 ; that leaves the pilot's documents (in the local application data folder) where they are.
-; makensis gets PRODUCT, IDENTIFIER, VERSION, EXE, ICON and OUTFILE from the build.
+; makensis gets PRODUCT, IDENTIFIER, VERSION (VERSION_NUMBERS: its X.Y.Z), EXE, ICON and OUTFILE
+; from the build.
 ; The program's updater runs it with /S /UPDATE as the program ends: it then waits until the old
 ; program's file can be replaced, and starts the new version when it is in place.
 ; 64-bit, like the program: wine64 runs it, and so does every Windows the program runs on.
@@ -13,7 +14,7 @@ OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\${PRODUCT}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
-VIProductVersion "${VERSION}.0"
+VIProductVersion "${VERSION_NUMBERS}.0"
 VIAddVersionKey "ProductName" "${PRODUCT}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
