@@ -1,12 +1,25 @@
 """The real binary under Xvfb: events, bridge, window and durable storage."""
 
 import json
+import os
+import subprocess
 import unittest
 from pathlib import Path
 
 from harness import (BINARY, Display, Session, WebDriverError, Workspace, descendants, kill_tree,
                      wait_for)
 from main_window import MainWindow
+
+
+SPACE = "\ue00d"
+
+
+def refuse_writes(folder, refuse):
+    """Makes `folder` refuse new files, or take them again; root needs the immutable flag."""
+    if os.geteuid() == 0:
+        subprocess.run(["chattr", "+i" if refuse else "-i", str(folder)], check=True)
+    else:
+        folder.chmod(0o555 if refuse else 0o755)
 
 
 def install_default_browser(workspace, record):
@@ -245,6 +258,26 @@ class DurableStorageTest(unittest.TestCase):
             self.assertEqual(preloaded, text)
         finally:
             restarted.close()
+
+    def test_a_tick_the_folder_refused_lands_once_it_takes_files_again_without_another_change(self):
+        session = Session(self.workspace)
+        self.addCleanup(session.close)
+        window = MainWindow(session)
+        stored = self.workspace.app_folder / "checklist.json"
+        has_tick = lambda: stored.exists() and "c172:before-start:preflight" in stored.read_text()
+        refuse_writes(self.workspace.app_folder, True)
+        self.addCleanup(refuse_writes, self.workspace.app_folder, False)
+
+        window.press(SPACE)
+        wait_for(lambda: window.ticked("preflight"), 10, "Space to tick the first row")
+        notice = wait_for(lambda: window.text("save-notice"), 30, "the notice of the unsaved tick")
+        self.assertIn("once more when Quilmora closes", notice)
+        self.assertFalse(has_tick())
+
+        refuse_writes(self.workspace.app_folder, False)
+        wait_for(has_tick, 30, "the tick on disk with no change after it")
+        wait_for(lambda: window.text("save-notice") is None, 10, "the notice to go")
+        self.assertEqual(session.execute("return window.__quilmora.saves().failed;"), [])
 
 
 if __name__ == "__main__":
