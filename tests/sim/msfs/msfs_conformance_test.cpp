@@ -47,6 +47,7 @@ const std::vector<Field>& body_of(std::uint32_t type) {
         {"request id", 16, 4}, {"definition id", 20, 4}, {"object id", 24, 4}, {"period", 28, 4},
         {"flags", 32, 4},      {"origin", 36, 4},        {"interval", 40, 4},  {"limit", 44, 4},
     };
+    static const std::vector<Field> state_request{{"request id", 16, 4}, {"state", 20, 256}};
     static const std::vector<Field> none;
     switch (type) {
         case 0x01:
@@ -55,6 +56,8 @@ const std::vector<Field>& body_of(std::uint32_t type) {
             return definition;
         case 0x0E:
             return request;
+        case 0x35:
+            return state_request;
         default:
             return none;
     }
@@ -107,7 +110,8 @@ bool wait_for(
     return false;
 }
 
-constexpr std::size_t kRegistration = 1 + kMsfsVariables.size() + 1;
+// The open, the definitions, the data request and the first liveness request.
+constexpr std::size_t kRegistration = 1 + kMsfsVariables.size() + 2;
 
 // node-simconnect connects to our fake simulator, makes the calls our provider makes, and reads
 // one data message; then our wire client makes them. Both clients' bytes must agree.

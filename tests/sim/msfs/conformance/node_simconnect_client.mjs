@@ -4,8 +4,9 @@
 //   node node_simconnect_client.mjs PORT [VARIABLE UNIT]...
 //
 // Connects to 127.0.0.1:PORT as "Quilmora", adds each variable to definition 0 as a float64,
-// asks for the definition once a second, prints the values of the first data message as one
-// JSON line and closes.
+// asks for the definition once a second and for the "Sim" system state (request 1, the
+// connector's liveness request), prints the values of the first data message as one JSON line
+// and closes.
 import { createRequire } from "node:module";
 
 // The package is the UI's development dependency; this file lives outside ui/.
@@ -48,6 +49,7 @@ handle.requestDataOnSimObject(
   0,
   0,
 );
+handle.requestSystemState(1, "Sim");
 handle.once("simObjectData", (data) => {
   const values = [];
   for (let i = 0; i < pairs.length / 2; i++) values.push(data.data.readFloat64());
