@@ -67,17 +67,13 @@ std::optional<std::string> BrowserWindow::apply() {
 }
 
 void add_browser_window_commands(CommandTable& table, std::shared_ptr<BrowserWindow> window) {
-    table.add(
-        "set_window_opacity",
-        [window](const nlohmann::json& args) {
-            const auto value = args.find("value");
-            if (value == args.end() || !value->is_number() ||
-                !std::isfinite(value->get<double>())) {
-                return bad_argument("set_window_opacity", "value", "number");
-            }
-            return CommandReply::done_or(window->set_opacity(value->get<double>()));
-        },
-        CommandThread::caller, CommandAccess::main_screen);
+    table.add("set_window_opacity", [window](const nlohmann::json& args) {
+        const auto value = args.find("value");
+        if (value == args.end() || !value->is_number() || !std::isfinite(value->get<double>())) {
+            return bad_argument("set_window_opacity", "value", "number");
+        }
+        return CommandReply::done_or(window->set_opacity(value->get<double>()));
+    });
 }
 
 }  // namespace quilmora

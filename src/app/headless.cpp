@@ -38,7 +38,8 @@ nlohmann::ordered_json answer_command_line(const CommandTable& table, const std:
     }
     const auto args = request.find("args");
     const nlohmann::json arguments = args == request.end() ? nlohmann::json::object() : *args;
-    return reply_message(id, table.call(command->get<std::string>(), arguments));
+    return reply_message(id,
+                         table.call(CallerRole::terminal, command->get<std::string>(), arguments));
 }
 
 void serve_command_lines(const CommandTable& table, std::istream& in, JsonLineWriter& out) {

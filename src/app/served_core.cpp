@@ -23,10 +23,14 @@ ServerParts ServedCore::server_parts(const CommandTable& table,
                                      std::shared_ptr<EventFanOut> events) {
     return ServerParts{table,
                        queue,
-                       [](std::function<void()> task) { task(); },
+                       [](std::function<void()> task) {
+                           task();
+                           return true;
+                       },
                        std::move(events),
                        devices,
-                       embedded_assets()};
+                       embedded_assets(),
+                       clock};
 }
 
 ServedCore& served_core() {

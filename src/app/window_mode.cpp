@@ -50,9 +50,9 @@ void enable_second_screen(ShellApp& shell, std::shared_ptr<EventFanOut> events) 
     auto screen = std::make_shared<SecondScreen>(
         ServerParts{shell.commands(), shell.background(),
                     [dispatcher = shell.dispatcher()](std::function<void()> task) {
-                        dispatcher->post(std::move(task));
+                        return dispatcher->try_post(std::move(task));
                     },
-                    std::move(events), *devices, embedded_assets()});
+                    std::move(events), *devices, embedded_assets(), clock});
     add_second_screen_commands(shell.commands(), screen);
     // The server stops before the devices it reads go.
     shell.manage(screen);

@@ -2,7 +2,8 @@
 
 namespace quilmora {
 
-BackgroundQueue::BackgroundQueue() : thread_([this] { run(); }) {}
+BackgroundQueue::BackgroundQueue(std::size_t capacity)
+    : capacity_(capacity), thread_([this] { run(); }) {}
 
 BackgroundQueue::~BackgroundQueue() {
     {
@@ -13,12 +14,14 @@ BackgroundQueue::~BackgroundQueue() {
     thread_.join();
 }
 
-void BackgroundQueue::post(std::function<void()> task) {
+bool BackgroundQueue::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
+        if (tasks_.size() >= capacity_) return false;
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();
+    return true;
 }
 
 void BackgroundQueue::run() {

@@ -4,19 +4,13 @@
 
 namespace quilmora {
 
-void CommandTable::add(std::string name, CommandHandler handler, CommandThread thread,
-                       CommandAccess access) {
-    handlers_.insert_or_assign(std::move(name), Entry{std::move(handler), thread, access});
+void CommandTable::add(std::string name, CommandHandler handler, CommandThread thread) {
+    handlers_.insert_or_assign(std::move(name), Entry{std::move(handler), thread});
 }
 
 CommandThread CommandTable::thread_of(std::string_view name) const {
     const auto found = handlers_.find(name);
     return found == handlers_.end() ? CommandThread::caller : found->second.thread;
-}
-
-CommandAccess CommandTable::access_of(std::string_view name) const {
-    const auto found = handlers_.find(name);
-    return found == handlers_.end() ? CommandAccess::every_screen : found->second.access;
 }
 
 namespace {
@@ -44,12 +38,34 @@ CommandReply CommandTable::call(std::string_view name, const nlohmann::json& arg
     return run_handler(name, found->second.handler, args);
 }
 
-std::function<CommandReply()> CommandTable::bind(std::string_view name, nlohmann::json args) const {
+const CommandTable::Entry* CommandTable::permitted(CallerRole role, std::string_view name,
+                                                   const nlohmann::json& args,
+                                                   CommandReply& refusal) const {
     const auto found = handlers_.find(name);
     if (found == handlers_.end()) {
-        return [reply = unknown_command(name)] { return reply; };
+        refusal = unknown_command(name);
+        return nullptr;
     }
-    return [name = std::string(name), handler = found->second.handler, args = std::move(args)] {
+    if (auto why = roles_->refusal(role, name, args)) {
+        refusal = CommandReply::failure(std::move(*why));
+        return nullptr;
+    }
+    return &found->second;
+}
+
+CommandReply CommandTable::call(CallerRole role, std::string_view name,
+                                const nlohmann::json& args) const {
+    CommandReply refusal;
+    const auto* entry = permitted(role, name, args, refusal);
+    return entry ? run_handler(name, entry->handler, args) : refusal;
+}
+
+std::function<CommandReply()> CommandTable::bind(CallerRole role, std::string_view name,
+                                                 nlohmann::json args) const {
+    CommandReply refusal;
+    const auto* entry = permitted(role, name, args, refusal);
+    if (!entry) return [refusal] { return refusal; };
+    return [name = std::string(name), handler = entry->handler, args = std::move(args)] {
         return run_handler(name, handler, args);
     };
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/caller_roles.h"
+
 namespace quilmora {
 
 struct CommandReply {
@@ -32,29 +34,35 @@ using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 // (downloads) on a thread of their own, so that no file write waits behind them either.
 enum class CommandThread { caller, background, long_running };
 
-// Who may call a command over the server: every paired screen, or only the desktop's main window
-// (its own documents, window, updates and pairings are not a second screen's to change).
-enum class CommandAccess { every_screen, main_screen };
-
 // The closed set of commands the page may call. Arguments are checked by each handler's guard
-// clauses before it acts; an unknown name reaches no handler.
+// clauses before it acts; an unknown name reaches no handler, and a caller reaches only what
+// its role may call.
 class CommandTable {
 public:
-    void add(std::string name, CommandHandler handler, CommandThread thread = CommandThread::caller,
-             CommandAccess access = CommandAccess::every_screen);
+    explicit CommandTable(const RoleTable& roles = caller_roles()) : roles_(&roles) {}
+
+    void add(std::string name, CommandHandler handler,
+             CommandThread thread = CommandThread::caller);
     CommandThread thread_of(std::string_view name) const;
-    CommandAccess access_of(std::string_view name) const;
+    // A call of the core's own, which no role limits.
     CommandReply call(std::string_view name, const nlohmann::json& args) const;
+    // A call from outside, answered with the refusal when `role` may not make it.
+    CommandReply call(CallerRole role, std::string_view name, const nlohmann::json& args) const;
     // The same call, made later: it holds its own copy of the handler, so it may run on a thread
     // that outlives the table.
-    std::function<CommandReply()> bind(std::string_view name, nlohmann::json args) const;
+    std::function<CommandReply()> bind(CallerRole role, std::string_view name,
+                                       nlohmann::json args) const;
+    const RoleTable& roles() const { return *roles_; }
 
 private:
     struct Entry {
         CommandHandler handler;
         CommandThread thread;
-        CommandAccess access;
     };
+    const Entry* permitted(CallerRole role, std::string_view name, const nlohmann::json& args,
+                           CommandReply& refusal) const;
+
+    const RoleTable* roles_;
     std::map<std::string, Entry, std::less<>> handlers_;
 };
 

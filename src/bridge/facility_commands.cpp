@@ -12,43 +12,31 @@ namespace {
 // The desktop's window and programs are its own window's to direct: a second screen opens its
 // links in its own browser and has no window of the desktop's to pin, fade or restart.
 void add_window_commands(CommandTable& table, HostFacilities& facilities, std::string version) {
-    table.add(
-        "set_always_on_top",
-        [&facilities](const nlohmann::json& args) {
-            const auto value = bool_arg(args, "value");
-            if (!value) return bad_argument("set_always_on_top", "value", "boolean");
-            facilities.set_always_on_top(*value);
-            return CommandReply::success();
-        },
-        CommandThread::caller, CommandAccess::main_screen);
+    table.add("set_always_on_top", [&facilities](const nlohmann::json& args) {
+        const auto value = bool_arg(args, "value");
+        if (!value) return bad_argument("set_always_on_top", "value", "boolean");
+        facilities.set_always_on_top(*value);
+        return CommandReply::success();
+    });
     table.add("app_version", [version = std::move(version)](const nlohmann::json&) {
         return CommandReply::success(version);
     });
-    table.add(
-        "set_see_through",
-        [&facilities](const nlohmann::json& args) {
-            const auto value = bool_arg(args, "value");
-            if (!value) return bad_argument("set_see_through", "value", "boolean");
-            facilities.set_see_through(*value);
-            return CommandReply::success();
-        },
-        CommandThread::caller, CommandAccess::main_screen);
-    table.add(
-        "set_dark_preference",
-        [&facilities](const nlohmann::json& args) {
-            const auto value = bool_arg(args, "value");
-            if (!value) return bad_argument("set_dark_preference", "value", "boolean");
-            facilities.set_dark_preference(*value);
-            return CommandReply::success();
-        },
-        CommandThread::caller, CommandAccess::main_screen);
-    table.add(
-        "main_view_shown",
-        [&facilities](const nlohmann::json&) {
-            facilities.main_view_shown();
-            return CommandReply::success();
-        },
-        CommandThread::caller, CommandAccess::main_screen);
+    table.add("set_see_through", [&facilities](const nlohmann::json& args) {
+        const auto value = bool_arg(args, "value");
+        if (!value) return bad_argument("set_see_through", "value", "boolean");
+        facilities.set_see_through(*value);
+        return CommandReply::success();
+    });
+    table.add("set_dark_preference", [&facilities](const nlohmann::json& args) {
+        const auto value = bool_arg(args, "value");
+        if (!value) return bad_argument("set_dark_preference", "value", "boolean");
+        facilities.set_dark_preference(*value);
+        return CommandReply::success();
+    });
+    table.add("main_view_shown", [&facilities](const nlohmann::json&) {
+        facilities.main_view_shown();
+        return CommandReply::success();
+    });
 }
 
 void add_log_command(CommandTable& table, HostFacilities& facilities) {
@@ -72,19 +60,15 @@ void add_log_command(CommandTable& table, HostFacilities& facilities) {
 }
 
 void add_opener_command(CommandTable& table, HostFacilities& facilities) {
-    table.add(
-        "open_url",
-        [&facilities](const nlohmann::json& args) {
-            const auto url = string_arg(args, "url");
-            if (!url) return bad_argument("open_url", "url", "string");
-            // Only addresses a browser, mail or phone program handles; never files or programs.
-            if (!is_openable_url(*url)) {
-                return CommandReply::failure(
-                    "open_url: only http, https, mailto and tel addresses");
-            }
-            return CommandReply::done_or(facilities.open_url(*url));
-        },
-        CommandThread::caller, CommandAccess::main_screen);
+    table.add("open_url", [&facilities](const nlohmann::json& args) {
+        const auto url = string_arg(args, "url");
+        if (!url) return bad_argument("open_url", "url", "string");
+        // Only addresses a browser, mail or phone program handles; never files or programs.
+        if (!is_openable_url(*url)) {
+            return CommandReply::failure("open_url: only http, https, mailto and tel addresses");
+        }
+        return CommandReply::done_or(facilities.open_url(*url));
+    });
 }
 
 void add_process_commands(CommandTable& table, HostFacilities& facilities) {
@@ -93,7 +77,7 @@ void add_process_commands(CommandTable& table, HostFacilities& facilities) {
         [&facilities](const nlohmann::json&) {
             return CommandReply::done_or(facilities.restart());
         },
-        CommandThread::background, CommandAccess::main_screen);
+        CommandThread::background);
 }
 
 }  // namespace

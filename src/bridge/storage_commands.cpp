@@ -102,7 +102,7 @@ void add_window_documents_command(CommandTable& table, HostFacilities& facilitie
             }
             return CommandReply::success({{"documents", std::move(texts)}, {"setAside", copies}});
         },
-        CommandThread::background, CommandAccess::main_screen);
+        CommandThread::background);
 }
 
 }  // namespace quilmora

@@ -57,38 +57,27 @@ std::variant<ControlSettings, std::string> parse_control_settings(const nlohmann
 }
 
 void add_control_commands(CommandTable& table, std::shared_ptr<ControlBindings> controls) {
-    table.add(
-        std::string(kSetControls),
-        [controls](const nlohmann::json& args) {
-            auto parsed = parse_control_settings(args);
-            if (auto* error = std::get_if<std::string>(&parsed)) {
-                return CommandReply::failure(std::string(kSetControls) + ": " + *error);
-            }
-            return CommandReply::success(
-                controls->apply(std::get<ControlSettings>(std::move(parsed))));
-        },
-        CommandThread::caller, CommandAccess::main_screen);
-    table.add(
-        "start_control_capture",
-        [controls](const nlohmann::json& args) {
-            const auto name = string_arg(args, "action");
-            if (!name) return bad_argument("start_control_capture", "action", "string");
-            const auto action = parse_control_action(*name);
-            if (!action) {
-                return CommandReply::failure("start_control_capture: unknown action \"" + *name +
-                                             "\"");
-            }
-            controls->start_capture(*action);
-            return CommandReply::success();
-        },
-        CommandThread::caller, CommandAccess::main_screen);
-    table.add(
-        "stop_control_capture",
-        [controls](const nlohmann::json&) {
-            controls->stop_capture();
-            return CommandReply::success();
-        },
-        CommandThread::caller, CommandAccess::main_screen);
+    table.add(std::string(kSetControls), [controls](const nlohmann::json& args) {
+        auto parsed = parse_control_settings(args);
+        if (auto* error = std::get_if<std::string>(&parsed)) {
+            return CommandReply::failure(std::string(kSetControls) + ": " + *error);
+        }
+        return CommandReply::success(controls->apply(std::get<ControlSettings>(std::move(parsed))));
+    });
+    table.add("start_control_capture", [controls](const nlohmann::json& args) {
+        const auto name = string_arg(args, "action");
+        if (!name) return bad_argument("start_control_capture", "action", "string");
+        const auto action = parse_control_action(*name);
+        if (!action) {
+            return CommandReply::failure("start_control_capture: unknown action \"" + *name + "\"");
+        }
+        controls->start_capture(*action);
+        return CommandReply::success();
+    });
+    table.add("stop_control_capture", [controls](const nlohmann::json&) {
+        controls->stop_capture();
+        return CommandReply::success();
+    });
 }
 
 }  // namespace quilmora

@@ -37,7 +37,8 @@ std::variant<std::uint16_t, std::string> BridgeServer::start(const std::string& 
     }
     context_ =
         std::make_shared<ServerContext>(io_, parts_.table, parts_.background, parts_.run_quick,
-                                        parts_.events, parts_.devices, parts_.assets);
+                                        parts_.events, parts_.devices, parts_.assets, parts_.clock);
+    context_->deadlines = parts_.deadlines;
     context_->port = acceptor_->local_endpoint().port();
     context_->devices_changed = [this] { devices_changed_(); };
     accept();
@@ -53,18 +54,28 @@ std::variant<std::uint16_t, std::string> BridgeServer::start(const std::string& 
 }
 
 void BridgeServer::accept() {
-    acceptor_->async_accept(
-        io_, [this, context = context_](boost::system::error_code error, tcp::socket socket) {
-            if (error == asio::error::operation_aborted || !acceptor_->is_open()) return;
-            if (!error) {
-                if (context->connections.size() >= kMaxHttpConnections) {
-                    spdlog::warn("refused a connection: {} are open already", kMaxHttpConnections);
-                } else {
-                    std::make_shared<HttpSession>(std::move(socket), context)->start();
-                }
-            }
-            accept();
-        });
+    acceptor_->async_accept(io_, [this](boost::system::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !acceptor_->is_open()) return;
+        if (!error) admit(std::move(socket));
+        accept();
+    });
+}
+
+// Each address gets a share of the connections, so one peer that holds many open cannot keep
+// the others out.
+void BridgeServer::admit(tcp::socket socket) {
+    boost::system::error_code error;
+    const auto address = socket.remote_endpoint(error).address().to_string();
+    if (error) return;
+    const auto held = context_->connections_by_address.find(address);
+    const bool over_share =
+        held != context_->connections_by_address.end() && held->second >= kMaxConnectionsPerAddress;
+    if (over_share || context_->connections.size() >= kMaxHttpConnections) {
+        context_->refusals.refused(
+            address, over_share ? "too many connections from it" : "too many connections open");
+        return;
+    }
+    std::make_shared<HttpSession>(std::move(socket), context_, address)->start();
 }
 
 void BridgeServer::run_on_server(std::function<void()> task) {

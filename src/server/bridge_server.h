@@ -22,6 +22,8 @@ struct ServerParts {
     std::shared_ptr<EventFanOut> events;
     DeviceBook& devices;
     std::span<const EmbeddedAsset> assets;
+    const Clock& clock;  // for the refusals' log
+    ServerDeadlines deadlines = {};
 };
 
 // The interface and the bridge over HTTP and one WebSocket, on a thread of its own. It can be
@@ -39,11 +41,12 @@ public:
     std::optional<std::uint16_t> port() const;
     // Closes the screens of a device whose pairing was revoked, at once.
     void close_device(const std::string& id);
-    // Called on the server's thread after a device paired or was seen.
+    // Called on the server's thread after a device paired.
     void on_devices_changed(std::function<void()> listener);
 
 private:
     void accept();
+    void admit(boost::asio::ip::tcp::socket socket);
     void run_on_server(std::function<void()> task);
 
     ServerParts parts_;

@@ -16,16 +16,22 @@ namespace {
 constexpr std::size_t kCodeBytes = 16;
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kNameLength = 64;
+// Addresses whose wrong codes are remembered at once, so ever new addresses cannot grow the list.
+constexpr std::size_t kGuessingAddresses = 256;
 
-// A name the page gives: printable, short, never empty.
+bool continues_character(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
+
+// A name the page gives: printable, short, never empty. It arrives as JSON text, so it is whole
+// UTF-8; a name too long is cut before a character, never inside one.
 std::string tidy_name(std::string name) {
     std::erase_if(name, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-    if (name.size() > kNameLength) name.resize(kNameLength);
-    // Never cut a character of several bytes in two.
-    while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xc0) == 0x80) {
-        name.pop_back();
+    if (name.size() > kNameLength) {
+        std::size_t end = kNameLength;
+        while (end > 0 && continues_character(name[end])) --end;
+        name.resize(end);
     }
-    if (!name.empty() && static_cast<unsigned char>(name.back()) >= 0xc0) name.pop_back();
     return name.empty() ? "Browser" : name;
 }
 
@@ -62,21 +68,27 @@ PairingCode DeviceBook::new_window_code() {
     return {std::move(code), kPairingCodeLifetime};
 }
 
-bool DeviceBook::attempt_allowed() {
+bool DeviceBook::wrong_code_allowed(const std::string& address) {
     const auto now = clock_.now();
-    while (!attempts_.empty() && now - attempts_.front() >= std::chrono::minutes(1)) {
-        attempts_.pop_front();
+    const auto recent = [now](const std::deque<MonoTime>& times) {
+        return !times.empty() && now - times.back() < std::chrono::minutes(1);
+    };
+    if (!wrong_codes_.contains(address) && wrong_codes_.size() >= kGuessingAddresses) {
+        std::erase_if(wrong_codes_, [&](const auto& entry) { return !recent(entry.second); });
+        if (wrong_codes_.size() >= kGuessingAddresses) return false;
     }
-    if (attempts_.size() >= kPairingAttemptsPerMinute) return false;
-    attempts_.push_back(now);
+    auto& times = wrong_codes_[address];
+    while (!times.empty() && now - times.front() >= std::chrono::minutes(1)) times.pop_front();
+    if (times.size() >= kPairingAttemptsPerMinute) return false;
+    times.push_back(now);
     return true;
 }
 
 std::variant<DeviceGrant, PairingRefusal> DeviceBook::pair(const std::string& code,
                                                            std::string name,
+                                                           const std::string& address,
                                                            bool on_this_computer) {
     const std::lock_guard lock(mutex_);
-    if (!attempt_allowed()) return PairingRefusal::too_many_attempts;
     const auto now = clock_.now();
     const auto digest = secret_digest(code);
     const auto matches = [&](const std::optional<std::string>& held, MonoTime expires) {
@@ -89,7 +101,8 @@ std::variant<DeviceGrant, PairingRefusal> DeviceBook::pair(const std::string& co
         window_code_digest_.reset();
         role = ScreenRole::main;
     } else {
-        return PairingRefusal::unknown_code;
+        return wrong_code_allowed(address) ? PairingRefusal::unknown_code
+                                           : PairingRefusal::too_many_attempts;
     }
     DeviceGrant grant;
     grant.token = random_text(kTokenBytes);
@@ -114,7 +127,11 @@ std::optional<PairedDevice> DeviceBook::admit(const std::string& token) {
         const auto device = std::find_if(list->begin(), list->end(), holds_token(token));
         if (device == list->end()) continue;
         device->last_seen = wall_clock_();
-        if (device->role == ScreenRole::second) save();
+        // A phone that reconnects often must not rewrite the file each time.
+        if (device->role == ScreenRole::second &&
+            (!saved_at_ || clock_.now() - *saved_at_ >= kLastSeenSavePeriod)) {
+            save();
+        }
         return *device;
     }
     return std::nullopt;
@@ -135,6 +152,16 @@ bool DeviceBook::revoke(const std::string& id) {
         std::erase_if(devices_, [&](const PairedDevice& device) { return device.id == id; });
     if (removed > 0) save();
     return removed > 0;
+}
+
+std::optional<std::string> DeviceBook::rename(const std::string& id, std::string name) {
+    const std::lock_guard lock(mutex_);
+    const auto device = std::find_if(devices_.begin(), devices_.end(),
+                                     [&](const PairedDevice& each) { return each.id == id; });
+    if (device == devices_.end()) return std::nullopt;
+    device->name = tidy_name(std::move(name));
+    save();
+    return device->name;
 }
 
 std::vector<PairedDevice> DeviceBook::devices() const {
@@ -163,7 +190,8 @@ void DeviceBook::load() {
     }
 }
 
-void DeviceBook::save() const {
+void DeviceBook::save() {
+    saved_at_ = clock_.now();
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& device : devices_) {
         list.push_back({{"id", device.id},

@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,9 +19,13 @@
 namespace quilmora {
 
 inline constexpr auto kPairingCodeLifetime = std::chrono::minutes(10);
-// Attempts to trade a code for a token, from anyone, per minute; a code has 128 random bits, so
-// the limit only keeps a noisy peer from filling the log.
+// Wrong codes from one address per minute; a code has 128 random bits, so the limit only keeps a
+// noisy peer quiet. It is counted per address and a valid code always passes, so nobody else's
+// mistakes can keep the pilot's phone out.
 inline constexpr int kPairingAttemptsPerMinute = 20;
+// How often the devices' last-seen times are written at most; pairing, renaming and revoking are
+// written at once.
+inline constexpr auto kLastSeenSavePeriod = std::chrono::minutes(1);
 
 // What a paired browser is to the core: the desktop's own window ("main"), which the core opens
 // itself and which acts as the desktop's window, or a second screen that follows the flight.
@@ -65,21 +70,25 @@ public:
     // A new single-use code for the window the core opens itself; only the core asks for it, and
     // it admits a browser on this computer only. The previous window code stops working.
     PairingCode new_window_code();
-    // `on_this_computer`: the request came over loopback, where the core's own window is.
+    // `address`: where the request came from; `on_this_computer`: it came over loopback, where
+    // the core's own window is.
     std::variant<DeviceGrant, PairingRefusal> pair(const std::string& code, std::string name,
+                                                   const std::string& address = {},
                                                    bool on_this_computer = false);
     // The device a token belongs to, marked as seen now; nothing for an unknown token.
     std::optional<PairedDevice> admit(const std::string& token);
     // The role of the device a token belongs to, without marking it as seen.
     std::optional<ScreenRole> role_of(const std::string& token) const;
     bool revoke(const std::string& id);
+    // The device's new name, as kept; nothing for an unknown device.
+    std::optional<std::string> rename(const std::string& id, std::string name);
     // The paired second screens, as saved; the window's pairing is not among them.
     std::vector<PairedDevice> devices() const;
 
 private:
     void load();
-    void save() const;
-    bool attempt_allowed();
+    void save();
+    bool wrong_code_allowed(const std::string& address);
 
     std::filesystem::path file_;
     const Clock& clock_;
@@ -91,7 +100,8 @@ private:
     MonoTime code_expires_{};
     std::optional<std::string> window_code_digest_;
     MonoTime window_code_expires_{};
-    std::deque<MonoTime> attempts_;
+    std::map<std::string, std::deque<MonoTime>, std::less<>> wrong_codes_;
+    std::optional<MonoTime> saved_at_;
 };
 
 // The system's wall clock in milliseconds since the epoch: when a device paired and was last seen.

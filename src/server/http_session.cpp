@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxHeaderBytes = 8 * 1024;
 constexpr std::size_t kMaxBodyBytes = 16 * 1024;
-constexpr auto kRequestTimeout = std::chrono::seconds(30);
 // Long enough that a pilot never pairs the same browser twice.
 constexpr std::string_view kCookieAttributes =
     "; Path=/; Max-Age=315360000; HttpOnly; SameSite=Strict";
@@ -51,11 +50,6 @@ Response refusal(const Request& request, http::status status, std::string_view w
     return response;
 }
 
-std::string peer_of(const beast::tcp_stream& stream) {
-    beast::error_code ignored;
-    return stream.socket().remote_endpoint(ignored).address().to_string();
-}
-
 bool from_this_computer(const beast::tcp_stream& stream) {
     beast::error_code error;
     const auto address = stream.socket().remote_endpoint(error).address();
@@ -69,16 +63,25 @@ std::optional<std::string> device_token(const Request& request) {
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket socket,
-                         std::shared_ptr<ServerContext> context)
-    : stream_(std::move(socket)), context_(std::move(context)) {}
+                         std::shared_ptr<ServerContext> context, std::string address)
+    : stream_(std::move(socket)), context_(std::move(context)), address_(std::move(address)) {}
 
 HttpSession::~HttpSession() {
     context_->connections.erase(this);
+    const auto held = context_->connections_by_address.find(address_);
+    if (held != context_->connections_by_address.end() && --held->second == 0) {
+        context_->connections_by_address.erase(held);
+    }
 }
 
 void HttpSession::start() {
     context_->connections[this] = weak_from_this();
+    ++context_->connections_by_address[address_];
     read();
+}
+
+void HttpSession::refused(std::string_view why) {
+    context_->refusals.refused(address_, why);
 }
 
 void HttpSession::abandon() {
@@ -89,7 +92,8 @@ void HttpSession::read() {
     parser_.emplace();
     parser_->header_limit(kMaxHeaderBytes);
     parser_->body_limit(kMaxBodyBytes);
-    stream_.expires_after(kRequestTimeout);
+    // A peer that trickles its headers, or holds the connection idle, gives it up.
+    stream_.expires_after(context_->deadlines.request);
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code error, std::size_t) {
                          self->on_read(error);
@@ -98,7 +102,7 @@ void HttpSession::read() {
 
 void HttpSession::on_read(beast::error_code error) {
     if (error == http::error::body_limit || error == http::error::header_limit) {
-        spdlog::warn("refused a request from {}: it is too large", peer_of(stream_));
+        refused("it is too large");
         Request request;
         request.version(11);
         respond(refusal(request, http::status::payload_too_large, "The request is too large"));
@@ -130,8 +134,7 @@ void HttpSession::respond(Response response) {
 Response HttpSession::answer(const Request& request) {
     const auto host = request[http::field::host];
     if (!is_served_host(host, context_->port)) {
-        spdlog::warn("refused a request from {} for the host \"{}\"", peer_of(stream_),
-                     std::string(host));
+        refused("for the host \"" + short_form(host) + "\"");
         return refusal(request, http::status::forbidden, "Unknown host");
     }
     const std::string path = asset_path_of(request.target());
@@ -162,7 +165,7 @@ Response HttpSession::answer(const Request& request) {
 Response HttpSession::pair(const Request& request) {
     const auto host = request[http::field::host];
     if (!is_own_origin(request[http::field::origin], host)) {
-        spdlog::warn("refused a pairing from {}: foreign origin", peer_of(stream_));
+        refused("a pairing from a foreign origin");
         return refusal(request, http::status::forbidden, "Foreign origin");
     }
     auto body = parse_outside_json(request.body());
@@ -174,20 +177,18 @@ Response HttpSession::pair(const Request& request) {
     const auto name = fields->value("name", nlohmann::json("Browser"));
     auto result = context_->devices.pair((*fields)["code"].get<std::string>(),
                                          name.is_string() ? name.get<std::string>() : "Browser",
-                                         from_this_computer(stream_));
-    if (const auto* refused = std::get_if<PairingRefusal>(&result)) {
-        spdlog::warn(
-            "refused a pairing from {}: {}", peer_of(stream_),
-            *refused == PairingRefusal::too_many_attempts ? "too many attempts" : "unknown code");
-        return *refused == PairingRefusal::too_many_attempts
-                   ? refusal(request, http::status::too_many_requests,
-                             "Too many pairing attempts; try again in a minute")
-                   : refusal(request, http::status::forbidden,
-                             "This pairing link was used or has expired");
+                                         address_, from_this_computer(stream_));
+    if (const auto* refusal_of = std::get_if<PairingRefusal>(&result)) {
+        const bool too_many = *refusal_of == PairingRefusal::too_many_attempts;
+        refused(too_many ? "too many pairing attempts" : "a pairing with an unknown code");
+        return too_many ? refusal(request, http::status::too_many_requests,
+                                  "Too many pairing attempts; try again in a minute")
+                        : refusal(request, http::status::forbidden,
+                                  "This pairing link was used or has expired");
     }
     const auto& grant = std::get<DeviceGrant>(result);
     spdlog::info("paired the {} screen \"{}\" at {}", role_name(grant.device.role),
-                 grant.device.name, peer_of(stream_));
+                 grant.device.name, address_);
     context_->devices_changed();
     auto response = json_reply(request, http::status::ok,
                                {{"device",
@@ -202,7 +203,7 @@ Response HttpSession::pair(const Request& request) {
 void HttpSession::upgrade(Request request) {
     const auto host = request[http::field::host];
     const auto refuse = [&](http::status status, std::string_view why) {
-        spdlog::warn("refused a bridge from {}: {}", peer_of(stream_), why);
+        refused("a bridge: " + std::string(why));
         respond(refusal(request, status, why));
     };
     if (!is_served_host(host, context_->port))
@@ -219,8 +220,12 @@ void HttpSession::upgrade(Request request) {
     if (context_->screens.size() >= kMaxScreens) {
         return refuse(http::status::service_unavailable, "Too many screens at once");
     }
-    context_->devices_changed();
-    std::make_shared<SocketSession>(std::move(stream_), context_, device->id, device->role)
+    if (context_->screens_of(device->id) >= kMaxScreensPerDevice) {
+        return refuse(http::status::service_unavailable, "Too many screens of this device");
+    }
+    const auto role =
+        device->role == ScreenRole::main ? CallerRole::main_window : CallerRole::second_screen;
+    std::make_shared<SocketSession>(std::move(stream_), context_, device->id, role)
         ->start(std::move(request));
 }
 

@@ -22,7 +22,8 @@ public:
     using Request = boost::beast::http::request<boost::beast::http::string_body>;
     using Response = boost::beast::http::response<boost::beast::http::string_body>;
 
-    HttpSession(boost::asio::ip::tcp::socket socket, std::shared_ptr<ServerContext> context);
+    HttpSession(boost::asio::ip::tcp::socket socket, std::shared_ptr<ServerContext> context,
+                std::string address);
     ~HttpSession();
 
     void start();
@@ -36,11 +37,13 @@ private:
     Response answer(const Request& request);
     Response pair(const Request& request);
     void upgrade(Request request);
+    void refused(std::string_view why);
 
     boost::beast::tcp_stream stream_;
     boost::beast::flat_buffer buffer_;
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     std::shared_ptr<ServerContext> context_;
+    std::string address_;  // the peer's, which its share of the connections is counted by
     std::shared_ptr<Response> response_;
 };
 

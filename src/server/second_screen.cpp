@@ -64,6 +64,12 @@ std::optional<std::string> SecondScreen::window_address() {
     return url + "#window=" + parts_.devices.new_window_code().code;
 }
 
+std::optional<std::string> SecondScreen::rename(const std::string& id, std::string name) {
+    auto kept = parts_.devices.rename(id, std::move(name));
+    if (kept) tell_devices_changed();
+    return kept;
+}
+
 bool SecondScreen::revoke(const std::string& id) {
     if (!parts_.devices.revoke(id)) return false;
     server_.close_device(id);
@@ -97,34 +103,26 @@ CommandReply start_command(SecondScreen& screen, const nlohmann::json& args) {
 void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScreen> screen) {
     // The desktop's window runs the second screen; the screens it serves only follow. Stopping
     // waits for the server's connections to close: never on the window's thread.
-    constexpr auto main = CommandAccess::main_screen;
     table.add(
         "second_screen_start",
         [screen](const nlohmann::json& args) { return start_command(*screen, args); },
-        CommandThread::background, main);
+        CommandThread::background);
     table.add(
         "second_screen_stop",
         [screen](const nlohmann::json&) {
             screen->stop();
             return CommandReply::success();
         },
-        CommandThread::background, main);
-    table.add(
-        "second_screen_status",
-        [screen](const nlohmann::json&) { return CommandReply::success(screen->status()); },
-        CommandThread::caller, main);
-    table.add(
-        "pair_device",
-        [screen](const nlohmann::json&) {
-            auto offer = screen->pairing_offer();
-            if (!offer) return CommandReply::failure("pair_device: the second screen is off");
-            return CommandReply::success(std::move(*offer));
-        },
-        CommandThread::caller, main);
-    table.add(
-        "paired_devices",
-        [screen](const nlohmann::json&) { return CommandReply::success(screen->devices()); },
-        CommandThread::caller, main);
+        CommandThread::background);
+    table.add("second_screen_status",
+              [screen](const nlohmann::json&) { return CommandReply::success(screen->status()); });
+    table.add("pair_device", [screen](const nlohmann::json&) {
+        auto offer = screen->pairing_offer();
+        if (!offer) return CommandReply::failure("pair_device: the second screen is off");
+        return CommandReply::success(std::move(*offer));
+    });
+    table.add("paired_devices",
+              [screen](const nlohmann::json&) { return CommandReply::success(screen->devices()); });
     table.add(
         "revoke_device",
         [screen](const nlohmann::json& args) {
@@ -135,7 +133,19 @@ void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScree
             }
             return CommandReply::success();
         },
-        CommandThread::background, main);
+        CommandThread::background);
+    table.add(
+        "rename_device",
+        [screen](const nlohmann::json& args) {
+            const auto id = string_arg(args, "id");
+            if (!id) return bad_argument("rename_device", "id", "string");
+            const auto name = string_arg(args, "name");
+            if (!name) return bad_argument("rename_device", "name", "string");
+            auto kept = screen->rename(*id, *name);
+            if (!kept) return CommandReply::failure("rename_device: no device \"" + *id + "\"");
+            return CommandReply::success(std::move(*kept));
+        },
+        CommandThread::background);
 }
 
 }  // namespace quilmora

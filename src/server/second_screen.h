@@ -29,6 +29,8 @@ public:
     // nothing is served. The core alone asks for it: no command hands it out.
     std::optional<std::string> window_address();
     bool revoke(const std::string& id);
+    // The name kept, which may be cut; nothing for an unknown device.
+    std::optional<std::string> rename(const std::string& id, std::string name);
     nlohmann::ordered_json devices() const;
 
 private:
@@ -41,7 +43,7 @@ private:
 };
 
 // "second_screen_start", "second_screen_stop", "second_screen_status", "pair_device",
-// "paired_devices" and "revoke_device".
+// "paired_devices", "revoke_device" and "rename_device".
 void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScreen> screen);
 
 // The address that a host and port are opened at from another device.

@@ -2,18 +2,21 @@
 
 #include <boost/asio/post.hpp>
 
+#include "server/socket_session.h"
+
 namespace quilmora {
 
 ServerContext::ServerContext(boost::asio::io_context& io, const CommandTable& table,
                              BackgroundQueue& background, QuickRunner run_quick,
                              std::shared_ptr<EventFanOut> events, DeviceBook& devices,
-                             std::span<const EmbeddedAsset> assets)
+                             std::span<const EmbeddedAsset> assets, const Clock& clock)
     : table(table),
       background(background),
       run_quick(std::move(run_quick)),
       events(std::move(events)),
       devices(devices),
       assets(assets),
+      refusals(clock),
       io_(&io) {}
 
 void ServerContext::post(std::function<void()> task) {
@@ -24,6 +27,19 @@ void ServerContext::post(std::function<void()> task) {
 void ServerContext::stop_posting() {
     const std::lock_guard lock(post_mutex_);
     io_ = nullptr;
+}
+
+}  // namespace quilmora
+
+namespace quilmora {
+
+std::size_t ServerContext::screens_of(const std::string& device_id) const {
+    std::size_t count = 0;
+    for (const auto& [_, weak] : screens) {
+        const auto screen = weak.lock();
+        if (screen && screen->device_id() == device_id) ++count;
+    }
+    return count;
 }
 
 }  // namespace quilmora

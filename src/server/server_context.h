@@ -1,6 +1,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "bridge/command_table.h"
 #include "bridge/event_fan_out.h"
 #include "server/device_book.h"
+#include "server/refusal_log.h"
 
 namespace quilmora {
 
@@ -21,14 +23,25 @@ class HttpSession;
 class SocketSession;
 
 // Where a command that the table runs on the caller's thread runs for a served screen: the
-// window's main thread when there is a window, since such commands may touch it.
-using QuickRunner = std::function<void(std::function<void()>)>;
+// window's main thread when there is a window, since such commands may touch it. False when it
+// has too much waiting already and the task was not taken.
+using QuickRunner = std::function<bool(std::function<void()>)>;
 
 // How much one screen may cost the server.
 inline constexpr std::size_t kMaxFrameBytes = 1u << 20;
 inline constexpr std::size_t kMaxUnsentBytes = 4u << 20;
+inline constexpr std::size_t kMaxUnansweredCalls = 4;
 inline constexpr std::size_t kMaxScreens = 32;
+inline constexpr std::size_t kMaxScreensPerDevice = 4;
 inline constexpr std::size_t kMaxHttpConnections = 64;
+// A browser opens six connections to a host at most; a few more leave room for a reload.
+inline constexpr std::size_t kMaxConnectionsPerAddress = 12;
+
+// How long a connection may take to send a request's headers, counted from when it was opened
+// or from its previous answer; a connection that waits longer is closed.
+struct ServerDeadlines {
+    std::chrono::milliseconds request = std::chrono::seconds(10);
+};
 
 // What the server's sessions share. Everything but `post` is used on the server's thread only.
 class ServerContext {
@@ -36,7 +49,7 @@ public:
     ServerContext(boost::asio::io_context& io, const CommandTable& table,
                   BackgroundQueue& background, QuickRunner run_quick,
                   std::shared_ptr<EventFanOut> events, DeviceBook& devices,
-                  std::span<const EmbeddedAsset> assets);
+                  std::span<const EmbeddedAsset> assets, const Clock& clock);
 
     // Runs `task` on the server's thread, from any thread; dropped once the server has stopped.
     void post(std::function<void()> task);
@@ -50,9 +63,14 @@ public:
     std::span<const EmbeddedAsset> assets;
     std::function<void()> devices_changed = [] {};
     std::uint16_t port = 0;
+    ServerDeadlines deadlines;
+    RefusalLog refusals;
 
     std::map<const HttpSession*, std::weak_ptr<HttpSession>> connections;
+    std::map<std::string, std::size_t, std::less<>> connections_by_address;
     std::map<const SocketSession*, std::weak_ptr<SocketSession>> screens;
+
+    std::size_t screens_of(const std::string& device_id) const;
 
 private:
     std::mutex post_mutex_;

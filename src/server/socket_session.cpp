@@ -27,7 +27,7 @@ std::string peer_of(beast::tcp_stream& stream) {
 }  // namespace
 
 SocketSession::SocketSession(beast::tcp_stream stream, std::shared_ptr<ServerContext> context,
-                             std::string device_id, ScreenRole role)
+                             std::string device_id, CallerRole role)
     : socket_(std::move(stream)),
       context_(std::move(context)),
       device_id_(std::move(device_id)),
@@ -49,6 +49,8 @@ void SocketSession::start(beast::http::request<beast::http::string_body> request
 }
 
 void SocketSession::on_accept(beast::error_code error) {
+    // Abandoned while the upgrade's answer was on its way: it never joins the events.
+    if (closing_) return;
     if (error) {
         spdlog::info("a screen at {} could not open the bridge: {}", peer_, error.message());
         leave();
@@ -60,6 +62,8 @@ void SocketSession::on_accept(beast::error_code error) {
 }
 
 void SocketSession::read() {
+    if (reading_ || closing_ || unanswered_ >= kMaxUnansweredCalls) return;
+    reading_ = true;
     socket_.async_read(incoming_,
                        [self = shared_from_this()](beast::error_code error, std::size_t) {
                            self->on_read(error);
@@ -67,6 +71,7 @@ void SocketSession::read() {
 }
 
 void SocketSession::on_read(beast::error_code error) {
+    reading_ = false;
     if (error) {
         if (error == websocket::error::message_too_big) {
             spdlog::warn("dropped the screen at {}: a message over {} bytes", peer_,
@@ -96,28 +101,31 @@ void SocketSession::on_read(beast::error_code error) {
 
 // Runs the call where the table says it runs and sends the answer from the server's thread.
 void SocketSession::answer(BridgeRequest request) {
-    if (role_ != ScreenRole::main &&
-        context_->table.access_of(request.command) == CommandAccess::main_screen) {
-        spdlog::warn("refused \"{}\" to the second screen at {}", request.command, peer_);
-        send(json_text(reply_message(
-            request.id, CommandReply::failure(request.command + ": only the desktop's window "
-                                                                "may call it"))));
-        return;
-    }
-    auto call = context_->table.bind(request.command, std::move(request.args));
+    ++unanswered_;
     // Held weakly: a command that ends after the screen has gone keeps nothing of it alive.
     auto reply = [context = context_, weak = weak_from_this(),
-                  id = std::move(request.id)](CommandReply result) {
+                  id = request.id](CommandReply result) {
         context->post([weak, text = json_text(reply_message(id, result))]() mutable {
-            if (auto self = weak.lock()) self->send(std::move(text));
+            if (auto self = weak.lock()) {
+                self->send(std::move(text));
+                self->call_answered();
+            }
         });
+    };
+    run(request, std::move(reply));
+}
+
+void SocketSession::run(const BridgeRequest& request, std::function<void(CommandReply)> reply) {
+    auto call = context_->table.bind(role_, request.command, request.args);
+    const auto busy = [reply] {
+        reply(CommandReply::failure("the core is busy; try again in a moment"));
     };
     switch (context_->table.thread_of(request.command)) {
         case CommandThread::caller:
-            context_->run_quick([call, reply] { reply(call()); });
+            if (!context_->run_quick([call, reply] { reply(call()); })) busy();
             return;
         case CommandThread::background:
-            context_->background.post([call, reply] { reply(call()); });
+            if (!context_->background.post([call, reply] { reply(call()); })) busy();
             return;
         case CommandThread::long_running:
             try {
@@ -130,7 +138,13 @@ void SocketSession::answer(BridgeRequest request) {
     }
 }
 
+void SocketSession::call_answered() {
+    --unanswered_;
+    read();
+}
+
 void SocketSession::publish(std::string_view event, const nlohmann::ordered_json& payload) {
+    if (!context_->table.roles().hears(role_, event)) return;
     nlohmann::ordered_json message;
     message["event"] = std::string(event);
     message["payload"] = payload;

@@ -16,13 +16,15 @@
 namespace quilmora {
 
 // One paired screen's bridge: {"id","cmd","args"} calls answered by {"id","ok",…}, and every
-// event as {"event","payload"}. A screen that sends what is no call is answered with the reason;
-// one that sends too much at once, or reads too slowly, is dropped with a log line. A second
-// screen is refused the commands kept for the main window.
+// event as {"event","payload"} but those its role does not hear. A screen that sends what is no
+// call is answered with the reason; one that sends too much at once, or reads too slowly, is
+// dropped with a log line. Its calls are held to its role. While a few of its calls are still
+// unanswered, nothing more is read from it, so a screen that floods is slowed down by TCP itself
+// and never fills a queue that the window and the other screens share.
 class SocketSession final : public EventSink, public std::enable_shared_from_this<SocketSession> {
 public:
     SocketSession(boost::beast::tcp_stream stream, std::shared_ptr<ServerContext> context,
-                  std::string device_id, ScreenRole role);
+                  std::string device_id, CallerRole role);
 
     void start(boost::beast::http::request<boost::beast::http::string_body> request);
     // From any thread.
@@ -38,6 +40,8 @@ private:
     void read();
     void on_read(boost::beast::error_code error);
     void answer(BridgeRequest request);
+    void run(const BridgeRequest& request, std::function<void(CommandReply)> reply);
+    void call_answered();
     void send(std::string text);
     void write_next();
     void on_write(boost::beast::error_code error);
@@ -48,10 +52,12 @@ private:
     boost::beast::flat_buffer incoming_;
     std::shared_ptr<ServerContext> context_;
     std::string device_id_;
-    ScreenRole role_;
+    CallerRole role_;
     std::string peer_;
     std::deque<std::string> outbox_;
     std::size_t unsent_bytes_ = 0;
+    std::size_t unanswered_ = 0;
+    bool reading_ = false;
     bool writing_ = false;
     bool closing_ = false;
     std::optional<boost::beast::websocket::close_reason> close_after_write_;

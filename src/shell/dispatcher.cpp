@@ -14,6 +14,19 @@ Dispatcher::~Dispatcher() {
 void Dispatcher::post(std::function<void()> task) {
     std::lock_guard lock(mutex_);
     pending_.push_back(std::move(task));
+    schedule();
+}
+
+bool Dispatcher::try_post(std::function<void()> task, std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    if (pending_.size() >= limit) return false;
+    pending_.push_back(std::move(task));
+    schedule();
+    return true;
+}
+
+// With the mutex held.
+void Dispatcher::schedule() {
     if (scheduled_) return;
     // An idle source rather than g_main_context_invoke_full: that one runs the task at once on
     // the calling thread whenever it can acquire the context, which before the main loop starts

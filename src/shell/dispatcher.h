@@ -19,8 +19,14 @@ public:
 
     // Callable from any thread.
     void post(std::function<void()> task);
+    // The same for work that others ask for (a served screen's quick calls): refused, false,
+    // while `limit` tasks are waiting already, so they can never flood the main thread.
+    bool try_post(std::function<void()> task, std::size_t limit = kOutsideTaskLimit);
+
+    static constexpr std::size_t kOutsideTaskLimit = 256;
 
 private:
+    void schedule();
     static gboolean run_pending(gpointer self);
 
     GMainContext* context_;

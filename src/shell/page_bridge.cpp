@@ -78,20 +78,28 @@ void PageBridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
         return;
     }
     auto request = std::get<BridgeRequest>(std::move(parsed));
+    constexpr auto role = CallerRole::window;
     switch (table_.thread_of(request.command)) {
         case CommandThread::caller:
-            send_reply(reply, context, table_.call(request.command, request.args));
+            send_reply(reply, context, table_.call(role, request.command, request.args));
             return;
-        case CommandThread::background:
-            queue_.post([this, request = std::move(request), later = LaterReply(reply, context)] {
-                later.send(*dispatcher_, table_.call(request.command, request.args));
-            });
+        case CommandThread::background: {
+            const bool taken = queue_.post(
+                [this, request = std::move(request), later = LaterReply(reply, context)] {
+                    later.send(*dispatcher_, table_.call(role, request.command, request.args));
+                });
+            // The page tries a refused save again after a pause.
+            if (!taken) {
+                send_reply(reply, context,
+                           CommandReply::failure("the core is busy; try again in a moment"));
+            }
             return;
+        }
         case CommandThread::long_running:
             // A download may still run when the window closes: the thread owns everything it
             // uses, and a reply posted after the main loop has ended is simply never sent.
             try {
-                std::thread([call = table_.bind(request.command, std::move(request.args)),
+                std::thread([call = table_.bind(role, request.command, std::move(request.args)),
                              dispatcher = dispatcher_, later = LaterReply(reply, context)] {
                     later.send(*dispatcher, call());
                 }).detach();

@@ -98,7 +98,7 @@ void add_update_commands(CommandTable& table, std::shared_ptr<updater::Updater> 
             if (!checked.value()) return CommandReply::success(nullptr);
             return CommandReply::success(update_json(*checked.value()));
         },
-        CommandThread::long_running, CommandAccess::main_screen);
+        CommandThread::long_running);
     table.add(
         "update_install",
         [updater, events](const nlohmann::json&) {
@@ -109,14 +109,11 @@ void add_update_commands(CommandTable& table, std::shared_ptr<updater::Updater> 
             if (!installed.ok()) return CommandReply::failure(installed.error());
             return CommandReply::success(nullptr);
         },
-        CommandThread::long_running, CommandAccess::main_screen);
-    table.add(
-        "update_close",
-        [updater](const nlohmann::json&) {
-            updater->close();
-            return CommandReply::success(nullptr);
-        },
-        CommandThread::caller, CommandAccess::main_screen);
+        CommandThread::long_running);
+    table.add("update_close", [updater](const nlohmann::json&) {
+        updater->close();
+        return CommandReply::success(nullptr);
+    });
     const auto& config = updater->config();
     table.add(
         "update_manual_url",

@@ -85,7 +85,7 @@ TEST(BrowserWindow, TheOpacityCommandTakesANumberFromTheMainWindowOnly) {
     window->opened(kEdge);
     CommandTable table;
     add_browser_window_commands(table, window);
-    EXPECT_EQ(table.access_of("set_window_opacity"), CommandAccess::main_screen);
+    EXPECT_FALSE(table.call(CallerRole::second_screen, "set_window_opacity", {{"value", 0.5}}).ok);
     for (const json& args : {json::object(), json{{"value", "0.5"}}, json{{"value", nullptr}}}) {
         EXPECT_FALSE(table.call("set_window_opacity", args).ok) << args;
     }

@@ -89,7 +89,8 @@ TEST(ControlCommands, DefaultAcceleratorsAreValid) {
 TEST(ControlCommands, OnlyTheMainScreenMayChangeThem) {
     Table t;
     for (auto name : {"set_controls", "start_control_capture", "stop_control_capture"}) {
-        EXPECT_EQ(t.table.access_of(name), CommandAccess::main_screen) << name;
+        const auto refused = t.table.call(CallerRole::second_screen, name, Json::object());
+        EXPECT_NE(refused.error.find("not for a second screen"), std::string::npos) << name;
     }
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <boost/asio/write.hpp>
+#include <map>
 #include <thread>
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "bridge/facility_commands.h"
+#include "bridge/storage_commands.h"
 #include "server/second_screen.h"
 #include "server_client.h"
 #include "support/fake_clock.h"
@@ -18,26 +22,61 @@ using testing::HttpAnswer;
 using testing::page_headers;
 using testing::ScreenClient;
 
-// A served core on loopback: a table with a quick and a blocking command beside the second
-// screen's own, the real device book, and the built interface.
+// The stored documents in memory.
+class MemoryFacilities final : public HostFacilities {
+public:
+    std::map<std::string, std::string> stored;
+
+    void set_always_on_top(bool) override {}
+    std::optional<std::string> open_url(const std::string&) override { return std::nullopt; }
+    void log(LogLevel, const std::string&, const std::string&) override {}
+    std::optional<std::string> read_stored(const std::string& key) override {
+        const auto found = stored.find(key);
+        return found == stored.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<std::string> write_stored(const std::string& key,
+                                            const std::string& text) override {
+        stored[key] = text;
+        return std::nullopt;
+    }
+    std::variant<std::filesystem::path, std::string> set_aside_stored(const std::string&,
+                                                                      const std::string&) override {
+        return std::filesystem::path("/data/x.bad");
+    }
+    std::optional<std::string> restart() override { return std::nullopt; }
+};
+
+// A served core on loopback: a table with a quick and a blocking command that every role may
+// call, beside the second screen's own, the real device book, and the built interface.
 struct ServedCore {
     testing::TempFolder folder;
     testing::FakeClock clock;
     DeviceBook devices{folder.path() / "devices.json", clock, [] { return 1000; }};
-    CommandTable table;
+    RoleTable roles = caller_roles()
+                          .with("echo", kEveryRole)
+                          .with("echo_later", kEveryRole)
+                          .with("flood", kEveryRole)
+                          .with("probe", kEveryRole)
+                          .with("window_only", kPilotOnly);
+    CommandTable table{roles};
     std::shared_ptr<EventFanOut> events = std::make_shared<EventFanOut>();
     std::shared_ptr<SecondScreen> screen;
+    MemoryFacilities facilities;
     BackgroundQueue queue;  // last, so it drains before the server goes
     std::uint16_t port = 0;
 
-    ServedCore() {
+    explicit ServedCore(ServerDeadlines deadlines = {}) {
         table.add("echo", [](const json& args) { return CommandReply::success(args); });
         table.add(
             "echo_later", [](const json& args) { return CommandReply::success(args); },
             CommandThread::background);
-        screen = std::make_shared<SecondScreen>(
-            ServerParts{table, queue, [](std::function<void()> task) { task(); }, events, devices,
-                        embedded_assets()});
+        screen = std::make_shared<SecondScreen>(ServerParts{table, queue,
+                                                            [](std::function<void()> task) {
+                                                                task();
+                                                                return true;
+                                                            },
+                                                            events, devices, embedded_assets(),
+                                                            clock, deadlines});
         add_second_screen_commands(table, screen);
         start();
     }
@@ -116,9 +155,7 @@ TEST(BridgeServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
 
 TEST(BridgeServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWindowsCommands) {
     ServedCore core;
-    core.table.add(
-        "window_only", [](const json&) { return CommandReply::success(); }, CommandThread::caller,
-        CommandAccess::main_screen);
+    core.table.add("window_only", [](const json&) { return CommandReply::success(); });
     const auto address = core.screen->window_address();
     ASSERT_TRUE(address);
     const auto code = address->substr(address->find("#window=") + 8);
@@ -143,7 +180,7 @@ TEST(BridgeServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWi
     for (const char* command : {"window_only", "pair_device", "second_screen_stop"}) {
         const auto refused = second->call({{"id", 1}, {"cmd", command}});
         EXPECT_EQ(refused["ok"], false) << command;
-        EXPECT_NE(refused["error"].get<std::string>().find("only the desktop's window"),
+        EXPECT_NE(refused["error"].get<std::string>().find("not for a second screen"),
                   std::string::npos);
     }
     EXPECT_EQ(second->call({{"id", 2}, {"cmd", "echo"}})["ok"], true);
@@ -231,24 +268,122 @@ TEST(BridgeServer, AnswersWhatIsNoCallAndDropsWhatIsTooLargeOrNotText) {
     EXPECT_EQ(binary->close_code(), 1003);
 }
 
-TEST(BridgeServer, RefusesScreensBeyondItsLimitAndKeepsServingTheOthers) {
+TEST(BridgeServer, RefusesScreensBeyondItsLimitsAndKeepsServingTheOthers) {
     ServedCore core;
-    const auto cookie = core.paired_cookie();
+    const auto per_device = static_cast<int>(kMaxScreensPerDevice);
+    const int devices = static_cast<int>(kMaxScreens) / per_device;
     std::vector<std::unique_ptr<ScreenClient>> open;
-    int refused = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto opened = ScreenClient::open(core.port, page_headers(core.port, cookie));
-        if (auto* status = std::get_if<int>(&opened)) {
-            EXPECT_EQ(*status, 503);
-            ++refused;
-        } else {
-            open.push_back(std::move(std::get<0>(opened)));
-        }
+    std::string first_cookie;
+    for (int device = 0; device < devices; ++device) {
+        const auto cookie = core.paired_cookie();
+        if (device == 0) first_cookie = cookie;
+        for (int screen = 0; screen < per_device; ++screen) open.push_back(core.open(cookie));
+        // One device cannot take every screen's place.
+        EXPECT_EQ(core.refusal(page_headers(core.port, cookie)), 503);
     }
     EXPECT_EQ(open.size(), kMaxScreens);
-    EXPECT_EQ(refused, 100 - static_cast<int>(kMaxScreens));
+    EXPECT_EQ(core.refusal(page_headers(core.port, core.paired_cookie())), 503);
+    ASSERT_TRUE(open.front());
     EXPECT_EQ(open.front()->call({{"id", 1}, {"cmd", "echo"}})["ok"], true);
     EXPECT_EQ(testing::http_request(core.port, "GET", "/").status, 200);
+    // A place given up is free again for the same device.
+    open.front().reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while ((status = core.refusal(page_headers(core.port, first_cookie))) != 101 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(status, 101);
+}
+
+TEST(BridgeServer, APeerThatTricklesOrHoldsConnectionsKeepsNobodyElseOut) {
+    ServedCore core(ServerDeadlines{std::chrono::milliseconds(300)});
+    boost::asio::io_context io;
+    constexpr auto kAttacker = "127.0.0.5";
+    // More connections than one address is given, each having sent half a request line.
+    std::vector<boost::asio::ip::tcp::socket> held;
+    for (std::size_t i = 0; i < kMaxConnectionsPerAddress + 8; ++i) {
+        held.emplace_back(io);
+        testing::connect_from(held.back(), core.port, kAttacker);
+        boost::asio::write(held.back(), boost::asio::buffer(std::string("GET / HT")));
+    }
+    EXPECT_EQ(testing::http_request(core.port, "GET", "/", {}, {}, "127.0.0.6").status, 200);
+    EXPECT_EQ(testing::http_request(core.port, "GET", "/", {}, {}, kAttacker).status, 0);
+    // Past the deadline for its headers, each trickling connection has been closed.
+    for (auto& socket : held) {
+        char byte = 0;
+        boost::system::error_code closed;
+        socket.read_some(boost::asio::buffer(&byte, 1), closed);
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(testing::http_request(core.port, "GET", "/", {}, {}, kAttacker).status, 200);
+}
+
+TEST(BridgeServer, AScreenThatFloodsCallsWaitsForItsOwnAnswersWhileAnotherIsAnswered) {
+    ServedCore core;
+    std::atomic<int> flood_runs = 0;
+    std::atomic<int> flood_runs_before_probe = -1;
+    core.table.add(
+        "flood",
+        [&](const json&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ++flood_runs;
+            return CommandReply::success();
+        },
+        CommandThread::background);
+    core.table.add(
+        "probe",
+        [&](const json&) {
+            flood_runs_before_probe = flood_runs.load();
+            return CommandReply::success();
+        },
+        CommandThread::background);
+    auto flooding = core.open(core.paired_cookie());
+    auto other = core.open(core.paired_cookie());
+    ASSERT_TRUE(flooding && other);
+    constexpr int kFlood = 2000;
+    for (int id = 0; id < kFlood; ++id) {
+        flooding->send(json{{"id", id}, {"cmd", "flood"}}.dump());
+    }
+    const int flood_runs_when_sent = flood_runs;
+    EXPECT_EQ(other->call({{"id", 1}, {"cmd", "probe"}})["ok"], true);
+    // Only the few calls of the flooding screen that were read before the probe ran first, not
+    // the thousands it had sent: the rest wait in its own socket. (A busy machine may run a few
+    // hundred meanwhile, while the probe is on its way.)
+    EXPECT_LT(flood_runs_before_probe - flood_runs_when_sent, kFlood / 4);
+    // And none of its calls is lost: each is answered as it reads its answers.
+    int answered = 0;
+    while (answered < kFlood && flooding->next()) ++answered;
+    EXPECT_EQ(answered, kFlood);
+}
+
+TEST(BridgeServer, ASecondScreenOnlyTicksTheFlightAndHearsNothingOfTheDevices) {
+    ServedCore core;
+    add_storage_commands(core.table, core.facilities, core.events);
+    auto second = core.open(core.paired_cookie());
+    ASSERT_TRUE(second);
+    const auto write = [&](json args) {
+        return second->call({{"id", 1}, {"cmd", "storage_write"}, {"args", std::move(args)}});
+    };
+    EXPECT_EQ(write({{"key", "fdc:settings"}, {"text", "{}"}})["ok"], false);
+    EXPECT_EQ(write({{"key", "fdc:checklist"}, {"text", "{}"}})["ok"], false);
+    EXPECT_EQ(write({{"key", "fdc:checklist"},
+                     {"text", R"({"manualChecks":{"a":1}})"},
+                     {"base", "{}"}})["ok"],
+              true);
+    for (const char* command : {"set_sim_source", "storage_set_aside", "paired_devices"}) {
+        EXPECT_EQ(second->call({{"id", 2}, {"cmd", command}})["ok"], false) << command;
+    }
+    // A pairing is told to the desktop, never to the phones.
+    core.paired_cookie();
+    core.events->publish("sim-status", {{"source", "mock"}});
+    while (auto message = second->next()) {
+        EXPECT_NE((*message)["event"], "devices-changed");
+        if ((*message)["event"] == "sim-status" &&
+            (*message)["payload"] == json{{"source", "mock"}})
+            break;
+    }
 }
 
 TEST(BridgeServer, DropsAScreenThatDoesNotReadWhileTheOthersKeepUp) {

@@ -49,6 +49,7 @@ TEST(DeviceBook, KeepsOnlyTokenDigestsAndForgetsARevokedDevice) {
     Book book;
     const auto grant = std::get<DeviceGrant>(book.book.pair(book.book.new_code().code, "Tablet"));
     book.wall += 5000;
+    book.clock.advance(kLastSeenSavePeriod);
     ASSERT_TRUE(book.book.admit(grant.token));
     EXPECT_FALSE(book.book.admit(grant.token + "x"));
 
@@ -73,22 +74,22 @@ TEST(DeviceBook, OnlyTheWindowCodeOnThisComputerPairsTheMainWindowWhichIsNeither
     const auto window = book.book.new_window_code();
     const auto phone = book.book.new_code();
     // Each code has its own slot: asking for one leaves the other working.
-    const auto refused = book.book.pair(window.code, "Phone on the network", false);
+    const auto refused = book.book.pair(window.code, "Phone on the network", "127.0.0.1", false);
     EXPECT_EQ(std::get<PairingRefusal>(refused), PairingRefusal::unknown_code);
 
-    const auto on_this_computer = book.book.pair(phone.code, "Browser here", true);
+    const auto on_this_computer = book.book.pair(phone.code, "Browser here", "127.0.0.1", true);
     ASSERT_TRUE(std::holds_alternative<DeviceGrant>(on_this_computer));
     const auto& second = std::get<DeviceGrant>(on_this_computer);
     EXPECT_EQ(second.device.role, ScreenRole::second);
 
-    const auto paired = book.book.pair(window.code, "Edge on Windows", true);
+    const auto paired = book.book.pair(window.code, "Edge on Windows", "127.0.0.1", true);
     ASSERT_TRUE(std::holds_alternative<DeviceGrant>(paired));
     const auto& main = std::get<DeviceGrant>(paired);
     EXPECT_EQ(main.device.role, ScreenRole::main);
     EXPECT_EQ(book.book.role_of(main.token), ScreenRole::main);
     EXPECT_EQ(book.book.role_of(second.token), ScreenRole::second);
     EXPECT_EQ(book.book.admit(main.token)->role, ScreenRole::main);
-    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(window.code, "again", true)),
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(window.code, "again", "127.0.0.1", true)),
               PairingRefusal::unknown_code);
 
     ASSERT_EQ(book.book.devices().size(), 1u);
@@ -101,21 +102,76 @@ TEST(DeviceBook, OnlyTheWindowCodeOnThisComputerPairsTheMainWindowWhichIsNeither
 
     const auto late = book.book.new_window_code();
     book.clock.advance(kPairingCodeLifetime);
-    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(late.code, "late", true)),
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(late.code, "late", "127.0.0.1", true)),
               PairingRefusal::unknown_code);
 }
 
-TEST(DeviceBook, LimitsPairingAttemptsPerMinute) {
+TEST(DeviceBook, LimitsWrongCodesPerAddressAndAlwaysTakesAValidOne) {
     Book book;
+    constexpr auto kGuesser = "192.0.2.5";
     for (int attempt = 0; attempt < kPairingAttemptsPerMinute; ++attempt) {
-        EXPECT_EQ(std::get<PairingRefusal>(book.book.pair("guess", "x")),
+        EXPECT_EQ(std::get<PairingRefusal>(book.book.pair("guess", "x", kGuesser)),
                   PairingRefusal::unknown_code);
     }
-    const auto code = book.book.new_code();
-    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(code.code, "x")),
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair("guess", "x", kGuesser)),
               PairingRefusal::too_many_attempts);
+    // Somebody else's wrong codes cost the pilot nothing.
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair("typo", "x", "192.0.2.7")),
+              PairingRefusal::unknown_code);
+    EXPECT_TRUE(std::holds_alternative<DeviceGrant>(
+        book.book.pair(book.book.new_code().code, "Phone", "192.0.2.7")));
+    // Even the guesser's own valid code passes.
+    EXPECT_TRUE(std::holds_alternative<DeviceGrant>(
+        book.book.pair(book.book.new_code().code, "Tablet", kGuesser)));
     book.clock.advance(std::chrono::minutes(1));
-    EXPECT_TRUE(std::holds_alternative<DeviceGrant>(book.book.pair(code.code, "x")));
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair("guess", "x", kGuesser)),
+              PairingRefusal::unknown_code);
+}
+
+std::string saved_text(const TempFolder& folder) {
+    std::ifstream file(folder.path() / "devices.json");
+    std::stringstream saved;
+    saved << file.rdbuf();
+    return saved.str();
+}
+
+TEST(DeviceBook, WritesLastSeenTimesAtMostOnceAMinuteAndRenamesAtOnce) {
+    Book book;
+    const auto grant = std::get<DeviceGrant>(book.book.pair(book.book.new_code().code, "Tablet"));
+    const auto after_pairing = saved_text(book.folder);
+    for (int reconnect = 0; reconnect < 50; ++reconnect) {
+        book.wall += 1000;
+        book.clock.advance(std::chrono::seconds(1));
+        ASSERT_TRUE(book.book.admit(grant.token));
+    }
+    EXPECT_EQ(saved_text(book.folder), after_pairing);
+    EXPECT_EQ(book.book.devices()[0].last_seen, book.wall);  // known at once all the same
+    book.clock.advance(std::chrono::seconds(10));
+    book.book.admit(grant.token);
+    EXPECT_NE(saved_text(book.folder).find(std::to_string(book.wall)), std::string::npos);
+
+    EXPECT_EQ(book.book.rename(grant.device.id, "Kneeboard iPad"), "Kneeboard iPad");
+    EXPECT_NE(saved_text(book.folder).find("Kneeboard iPad"), std::string::npos);
+    EXPECT_EQ(book.book.rename("nobody", "x"), std::nullopt);
+}
+
+TEST(DeviceBook, CutsANameOnlyWhenTooLongAndNeverInsideACharacter) {
+    const struct {
+        std::string given;
+        std::string kept;
+    } cases[] = {
+        {"Pilot é", "Pilot é"},
+        {"Пилот", "Пилот"},
+        {std::string(63, 'a') + "é", std::string(63, 'a')},  // é would end past the 64th byte
+        {std::string(62, 'a') + "é", std::string(62, 'a') + "é"},
+        {std::string(70, 'b'), std::string(64, 'b')},
+        {"\x01\n", "Browser"},
+    };
+    for (const auto& [given, kept] : cases) {
+        Book book;
+        const auto grant = std::get<DeviceGrant>(book.book.pair(book.book.new_code().code, given));
+        EXPECT_EQ(grant.device.name, kept) << given;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,12 @@ tcp::endpoint loopback(std::uint16_t port) {
 
 }  // namespace
 
+void connect_from(tcp::socket& socket, std::uint16_t port, const std::string& from) {
+    socket.open(tcp::v4());
+    socket.bind({asio::ip::make_address(from), 0});
+    socket.connect(loopback(port));
+}
+
 Headers page_headers(std::uint16_t port, const std::string& cookie) {
     const std::string host = "127.0.0.1:" + std::to_string(port);
     Headers headers{{"Host", host}, {"Origin", "http://" + host}};
@@ -27,19 +33,21 @@ Headers page_headers(std::uint16_t port, const std::string& cookie) {
 }
 
 HttpAnswer http_request(std::uint16_t port, const std::string& method, const std::string& target,
-                        const Headers& headers, const std::string& body) {
+                        const Headers& headers, const std::string& body, const std::string& from) {
     asio::io_context io;
     beast::tcp_stream stream(io);
-    stream.connect(loopback(port));
+    connect_from(stream.socket(), port, from);
     http::request<http::string_body> request(http::string_to_verb(method), target, 11);
     request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
     for (const auto& [name, value] : headers) request.set(name, value);
     request.body() = body;
     request.prepare_payload();
-    http::write(stream, request);
+    beast::error_code closed;
+    http::write(stream, request, closed);
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
-    http::read(stream, buffer, response);
+    if (!closed) http::read(stream, buffer, response, closed);
+    if (closed) return {};  // the server closed the connection without an answer
     return {static_cast<int>(response.result_int()), response.body(),
             std::string(response[http::field::set_cookie])};
 }

@@ -23,9 +23,15 @@ struct HttpAnswer {
 
 using Headers = std::map<std::string, std::string>;
 
-// One request to the server on loopback, as a browser would send it.
+// One request to the server on loopback, as a browser at `from` would send it; status 0 when the
+// server closed the connection without an answer.
 HttpAnswer http_request(std::uint16_t port, const std::string& method, const std::string& target,
-                        const Headers& headers = {}, const std::string& body = {});
+                        const Headers& headers = {}, const std::string& body = {},
+                        const std::string& from = "127.0.0.1");
+
+// A connection to the server from `from`, another address of the loopback network.
+void connect_from(boost::asio::ip::tcp::socket& socket, std::uint16_t port,
+                  const std::string& from);
 
 // A browser's view of the bridge: text messages in and out, each read bounded by a deadline.
 class ScreenClient {
