@@ -67,6 +67,39 @@ class ServedCoreTest(unittest.TestCase):
         self.assertTrue(self.core.call("revoke_device", {"id": device["id"]})["ok"])
         wait_for(lambda: phone.shown("pairing-needed"), 20, "the revoked phone turned away")
 
+    def test_a_paired_phone_shows_the_desktops_source_and_may_only_tick_the_flight(self):
+        phone, checklist = self.paired_phone()
+        checklist.wait_for_mock_tick()
+        self.assertEqual(checklist.text("source-shown"), "MOCK")
+        self.assertFalse(phone.shown("source-select"))
+        # The page's own socket, as a script on the phone could use it.
+        phone.execute("""
+            window.__probe = {};
+            const socket = new WebSocket(`ws://${location.host}/bridge`);
+            const calls = [
+              ["set_sim_source", {source: "xplane"}],
+              ["set_sim_address", {source: "xplane", address: "192.0.2.9"}],
+              ["storage_write", {key: "fdc:settings", text: "{}"}],
+              ["storage_write", {key: "fdc:checklist", text: "{}"}],
+              ["storage_set_aside", {key: "fdc:checklist", text: "x"}],
+              ["paired_devices", {}],
+              ["shared_documents", {}],
+            ];
+            socket.onmessage = (message) => {
+              const answer = JSON.parse(message.data);
+              if (typeof answer.id === "number") window.__probe[calls[answer.id][0] + answer.id] = answer.ok;
+            };
+            socket.onopen = () => calls.forEach(([cmd, args], id) =>
+              socket.send(JSON.stringify({id, cmd, args})));
+        """)
+        wait_for(lambda: len(phone.execute("return window.__probe;")) == 7, 20, "every answer")
+        answers = phone.execute("return window.__probe;")
+        self.assertEqual(answers, {
+            "set_sim_source0": False, "set_sim_address1": False, "storage_write2": False,
+            "storage_write3": False, "storage_set_aside4": False, "paired_devices5": False,
+            "shared_documents6": True})
+        self.assertEqual(checklist.text("source-shown"), "MOCK")
+
     def test_a_page_of_another_origin_cannot_open_the_bridge_of_a_paired_browser(self):
         phone, _ = self.paired_phone()
         folder = self.workspace.root / "foreign"

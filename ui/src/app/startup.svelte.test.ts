@@ -117,11 +117,9 @@ describe("CoreLink", () => {
     link.setWindowOpacity(0.5);
     link.tellMainViewShown();
     link.sendSimSource("msfs");
-    expect(bridge.log).toEqual([
-      "listen aircraft-state",
-      "listen sim-status",
-      'set_sim_source {"source":"msfs"}',
-    ]);
+    link.sendSimAddress("xplane", "sim-pc", true);
+    link.sendStateWatch({ "gear.down": [1] });
+    expect(bridge.log).toEqual(["listen aircraft-state", "listen sim-status"]);
     expect(link.paintsOpacity).toBe(false);
   });
 

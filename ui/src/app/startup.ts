@@ -92,13 +92,21 @@ export class CoreLink {
     this.sendSimSource(choice.simSource);
   }
 
-  /** What the checklist's rules read, so the core may hold back changes that move no tick. */
+  /**
+   * What the checklist's rules read, so the core may hold back changes that move no tick. The
+   * desktop's checklist decides it: a second screen shows the same flight.
+   */
   sendStateWatch(variables: Record<string, number[]>): void {
+    if (this.#screen === "second") return;
     this.#ignoreFailure(this.#bridge.invoke("watch_state", { variables }));
   }
 
-  /** The status shown always comes from "sim-status", never from this command's answer. */
+  /**
+   * The status shown always comes from "sim-status", never from this command's answer. The
+   * simulator link is the desktop's to choose: a second screen shows it and leaves it as it is.
+   */
   sendSimSource(source: string): void {
+    if (this.#screen === "second") return;
     this.#ignoreFailure(this.#bridge.invoke("set_sim_source", { source }));
   }
 
@@ -108,6 +116,7 @@ export class CoreLink {
    * and a field cleared later sends "", which clears the core's address.
    */
   sendSimAddress(source: AddressedSource, stored: string, cleared = false): void {
+    if (this.#screen === "second") return;
     const address = addressInUse(source, stored) ?? (cleared ? "" : null);
     if (address !== null) {
       this.#ignoreFailure(this.#bridge.invoke("set_sim_address", { source, address }));

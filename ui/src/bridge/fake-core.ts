@@ -183,6 +183,15 @@ export class FakeCore implements Bridge {
       return { url: `${this.#servedUrl()}#pair=FAKE${this.pairingCodes}`, expiresIn: 600 };
     },
     paired_devices: () => structuredClone(this.devices),
+    rename_device: (args) => {
+      const id = stringArg("rename_device", args, "id");
+      const name = stringArg("rename_device", args, "name").slice(0, 64) || "Browser";
+      const device = this.devices.find((each) => each.id === id);
+      if (!device) refuse(`rename_device: no device "${id}"`);
+      else device.name = name;
+      this.emit("devices-changed", structuredClone(this.devices));
+      return name;
+    },
     revoke_device: (args) => {
       const id = stringArg("revoke_device", args, "id");
       if (!this.devices.some((device) => device.id === id))

@@ -112,6 +112,7 @@ const expectedTexts: [MessageKey, string, string][] = [
     "Revoke {name}: it must be paired again",
     "Révoquer {name} : il devra être appairé à nouveau",
   ],
+  ["secondScreen.deviceName", "Name of {name}", "Nom de {name}"],
   ["pairing.neededTitle", "This screen is not paired", "Cet écran n'est pas appairé"],
   [
     "pairing.needed",

@@ -68,6 +68,7 @@ export const en = {
     lastSeen: "Last seen {time}",
     revoke: "Revoke",
     revokeTitle: "Revoke {name}: it must be paired again",
+    deviceName: "Name of {name}",
   },
   controls: {
     title: "Keys and controller buttons",

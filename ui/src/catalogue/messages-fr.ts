@@ -70,6 +70,7 @@ export const fr: Messages = {
     lastSeen: "Vu le {time}",
     revoke: "Révoquer",
     revokeTitle: "Révoquer {name} : il devra être appairé à nouveau",
+    deviceName: "Nom de {name}",
   },
   controls: {
     title: "Touches et boutons de manette",

@@ -73,6 +73,16 @@ describe("SecondScreenStore", () => {
     expect(store.error).toBe("pair_device: the second screen is off");
   });
 
+  it("renames a device as the core keeps the name, and shows a refusal", async () => {
+    const { store, commands } = secondScreen();
+    await store.start();
+    await store.rename("dev-ipad", "Kneeboard iPad");
+    expect(commands().at(-1)).toBe('rename_device {"id":"dev-ipad","name":"Kneeboard iPad"}');
+    expect(store.devices.map((device) => device.name)).toEqual(["Kneeboard iPad"]);
+    await store.rename("gone", "x");
+    expect(store.error).toBe('rename_device: no device "gone"');
+  });
+
   it("revokes a device and follows the core's list of devices", async () => {
     const { core, store } = secondScreen();
     await store.start();

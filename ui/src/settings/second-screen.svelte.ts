@@ -147,6 +147,17 @@ export class SecondScreenStore {
     });
   }
 
+  /** Gives a device the pilot's name for it; the core may shorten it. */
+  async rename(id: string, name: string): Promise<void> {
+    await this.#run(async () => {
+      const kept = await this.#bridge.invoke("rename_device", { id, name });
+      const shown = typeof kept === "string" ? kept : name;
+      this.#devices = this.#devices.map((device) =>
+        device.id === id ? { ...device, name: shown } : device,
+      );
+    });
+  }
+
   async revoke(id: string): Promise<void> {
     await this.#run(async () => {
       await this.#bridge.invoke("revoke_device", { id });

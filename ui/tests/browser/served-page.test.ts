@@ -51,7 +51,9 @@ describe("a served page", () => {
     const { core, page } = await openServed({ paired: true, checklist: checklistWith("seats") });
     await page.getByTestId("main-view").waitFor();
     expect(await isTicked(page, "seats")).toBe(true);
-    expect(await page.getByTestId("source-select").inputValue()).toBe("xplane");
+    // The desktop's source, shown and not offered to change.
+    expect(await page.getByTestId("source-shown").textContent()).toBe("X-Plane");
+    expect(await page.getByTestId("source-select").count()).toBe(0);
 
     await row(page, "fuel-selector").click();
     await expect.poll(() => sent(core, "storage_write")).toHaveLength(1);
@@ -74,12 +76,8 @@ describe("a served page", () => {
       failed: [],
       saved: { "fdc:checklist": write.text },
     });
-    // It leaves the desktop's link, window and updates alone.
-    expect(core.commands.filter((command) => /^(set_|update_)/.test(command))).toEqual([]);
-    await page.getByTestId("source-select").selectOption("msfs");
-    await expect
-      .poll(() => sent(core, "set_sim_source"))
-      .toEqual(['set_sim_source {"source":"msfs"}']);
+    // It leaves the desktop's link, its watch, window and updates alone.
+    expect(core.commands.filter((command) => /^(set_|update_|watch_)/.test(command))).toEqual([]);
   });
 
   it("starts silent and shows only what describes this screen", async () => {
