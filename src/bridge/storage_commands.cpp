@@ -1,5 +1,7 @@
 #include "bridge/storage_commands.h"
 
+#include <spdlog/spdlog.h>
+
 #include <variant>
 
 #include "storage/document_kinds.h"
@@ -8,6 +10,14 @@
 namespace quilmora {
 
 namespace {
+
+// Why a write failed names folders of this computer: the log keeps it, the caller is told less.
+CommandReply written_or_refused(const std::string& key, const std::optional<std::string>& error) {
+    if (!error) return CommandReply::success();
+    spdlog::error("cannot save the stored document {}: {}", key, *error);
+    return CommandReply::failure("storage_write: \"" + key +
+                                 "\" cannot be saved now; the log says why");
+}
 
 // Commands run one at a time on the background queue, so nothing is written between the read
 // and the write of a merge.
@@ -19,7 +29,7 @@ CommandReply write_merged(HostFacilities& facilities, EventSink& events, const s
     }
     const std::string merged_text = std::get<nlohmann::json>(merged).dump();
     if (auto error = facilities.write_stored(key, merged_text)) {
-        return CommandReply::failure(*error);
+        return written_or_refused(key, error);
     }
     events.publish(kDocumentChangedEvent, {{"key", key}, {"text", merged_text}});
     return CommandReply::success({{"text", merged_text}});
@@ -35,7 +45,8 @@ CommandReply storage_write(HostFacilities& facilities, EventSink& events,
     }
     const auto text = string_arg(args, "text");
     if (!text) return bad_argument("storage_write", "text", "string");
-    if (!args.contains("base")) return CommandReply::done_or(facilities.write_stored(*key, *text));
+    if (!args.contains("base"))
+        return written_or_refused(*key, facilities.write_stored(*key, *text));
     const auto base = string_arg(args, "base");
     if (!base) return bad_argument("storage_write", "base", "string");
     if (!is_shared_document(*key)) {

@@ -20,6 +20,7 @@ class RecordingFacilities final : public HostFacilities {
 public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> stored;
+    std::optional<std::string> write_error;  // what every write fails with, when set
 
     void set_always_on_top(bool value) override {
         calls.push_back("always_on_top " + std::to_string(value));
@@ -37,6 +38,7 @@ public:
     }
     std::optional<std::string> write_stored(const std::string& key,
                                             const std::string& text) override {
+        if (write_error) return write_error;
         calls.push_back("write " + key + " " + text);
         stored[key] = text;
         return std::nullopt;
@@ -209,6 +211,19 @@ TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage)
     const nlohmann::ordered_json told{{"key", "fdc:checklist"}, {"text", merged}};
     EXPECT_EQ(bridge.events->received,
               (std::vector<std::string>{"document-changed " + told.dump()}));
+}
+
+TEST(BridgeCommands, AFailedWriteIsRefusedWithoutNamingTheDataFolder) {
+    Bridge bridge;
+    bridge.facilities.write_error = "cannot create /home/pilot/.local/share/x: Read-only";
+    for (const json& args : {json{{"key", "fdc:settings"}, {"text", "{}"}},
+                             json{{"key", "fdc:checklist"}, {"text", "{}"}, {"base", "{}"}}}) {
+        const auto reply = bridge.table.call("storage_write", args);
+        EXPECT_FALSE(reply.ok) << args;
+        EXPECT_EQ(reply.error.find('/'), std::string::npos) << reply.error;
+        EXPECT_NE(reply.error.find("cannot be saved now"), std::string::npos) << reply.error;
+    }
+    EXPECT_TRUE(bridge.events->received.empty());
 }
 
 TEST(BridgeCommands, HandsAServedMainWindowEveryDocumentAndTheCopiesMadeAtStart) {
