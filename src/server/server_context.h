@@ -34,8 +34,9 @@ inline constexpr std::size_t kMaxUnansweredCalls = 4;
 inline constexpr std::size_t kMaxScreens = 32;
 inline constexpr std::size_t kMaxScreensPerDevice = 4;
 inline constexpr std::size_t kMaxHttpConnections = 64;
-// A browser opens six connections to a host at most; a few more leave room for a reload.
-inline constexpr std::size_t kMaxConnectionsPerAddress = 12;
+// A browser opens six connections to a host at most; this leaves room for three browsers on one
+// computer (the desktop's own window among them) and still keeps most of the server for others.
+inline constexpr std::size_t kMaxConnectionsPerAddress = 20;
 
 // How long a connection may take to send a request's headers, counted from when it was opened
 // or from its previous answer; a connection that waits longer is closed.
