@@ -39,6 +39,7 @@ int run_headless(const StartOptions& options) {
     }
     start_worker_thread(control, events);
     serve_command_lines(table, std::cin, *out);
+    save_served_documents_before_quitting();
     std::fflush(stdout);
     // The worker has no stop request; it ends with the process.
     std::_Exit(EXIT_SUCCESS);

@@ -33,10 +33,23 @@ ServerParts ServedCore::server_parts(const CommandTable& table,
                        clock};
 }
 
+namespace {
+
+// Never freed: the process ends with _Exit, servers and queue still running.
+ServedCore* the_served_core = nullptr;
+
+}  // namespace
+
 ServedCore& served_core() {
-    // Never freed: the process ends with _Exit, servers and queue still running.
-    static auto* core = new ServedCore(app_data_folder(build::kIdentifier));
-    return *core;
+    if (!the_served_core) the_served_core = new ServedCore(app_data_folder(build::kIdentifier));
+    return *the_served_core;
+}
+
+void save_served_documents_before_quitting() {
+    if (!the_served_core) return;
+    for (const auto& key : the_served_core->documents.write_unsaved()) {
+        spdlog::error("quitting with the stored document {} unsaved", key);
+    }
 }
 
 std::variant<std::string, std::string> serve_core(CommandTable& table, const ServeAddress& address,

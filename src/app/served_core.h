@@ -31,9 +31,12 @@ struct ServedCore {
     BackgroundQueue queue;
 };
 
-// The served core of this user's data folder, made on first use; it lives until the process
-// ends.
+// The served core of this user's data folder, made on first use on the main thread; it lives
+// until the process ends.
 ServedCore& served_core();
+// The program is quitting: a document the disk refused is tried once more, when a served core
+// was made.
+void save_served_documents_before_quitting();
 
 // Adds the stored documents and the second screen's commands to `table` and serves the
 // interface at `address`; prints {"event":"serving","payload":{"url"}} to `out` once listening.

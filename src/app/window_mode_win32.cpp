@@ -140,7 +140,9 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
     facilities->updates_through(setup, [host] { host->quit(); });
 
     start_worker_thread(control, events);
-    if (auto failed = host->run()) {
+    const auto failed = host->run();
+    save_served_documents_before_quitting();
+    if (failed) {
         spdlog::critical("{}", *failed);
         return EXIT_FAILURE;
     }
