@@ -38,36 +38,24 @@ CommandReply CommandTable::call(std::string_view name, const nlohmann::json& arg
     return run_handler(name, found->second.handler, args);
 }
 
-const CommandTable::Entry* CommandTable::permitted(CallerRole role, std::string_view name,
-                                                   const nlohmann::json& args,
-                                                   CommandReply& refusal) const {
-    const auto found = handlers_.find(name);
-    if (found == handlers_.end()) {
-        refusal = unknown_command(name);
-        return nullptr;
-    }
-    if (auto why = roles_->refusal(role, name, args)) {
-        refusal = CommandReply::failure(std::move(*why));
-        return nullptr;
-    }
-    return &found->second;
+std::optional<CommandReply> CommandTable::refusal(CallerRole role, std::string_view name,
+                                                  const nlohmann::json& args) const {
+    if (!handlers_.contains(name)) return unknown_command(name);
+    if (auto why = roles_->refusal(role, name, args)) return CommandReply::failure(std::move(*why));
+    return std::nullopt;
 }
 
 CommandReply CommandTable::call(CallerRole role, std::string_view name,
                                 const nlohmann::json& args) const {
-    CommandReply refusal;
-    const auto* entry = permitted(role, name, args, refusal);
-    return entry ? run_handler(name, entry->handler, args) : refusal;
+    if (auto refused = refusal(role, name, args)) return *refused;
+    return call(name, args);
 }
 
 std::function<CommandReply()> CommandTable::bind(CallerRole role, std::string_view name,
                                                  nlohmann::json args) const {
-    CommandReply refusal;
-    const auto* entry = permitted(role, name, args, refusal);
-    if (!entry) return [refusal] { return refusal; };
-    return [name = std::string(name), handler = entry->handler, args = std::move(args)] {
-        return run_handler(name, handler, args);
-    };
+    if (auto refused = refusal(role, name, args)) return [reply = *refused] { return reply; };
+    return [name = std::string(name), handler = handlers_.find(name)->second.handler,
+            args = std::move(args)] { return run_handler(name, handler, args); };
 }
 
 std::optional<std::string> string_arg(const nlohmann::json& args, std::string_view name) {

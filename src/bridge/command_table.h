@@ -48,6 +48,9 @@ public:
     CommandReply call(std::string_view name, const nlohmann::json& args) const;
     // A call from outside, answered with the refusal when `role` may not make it.
     CommandReply call(CallerRole role, std::string_view name, const nlohmann::json& args) const;
+    // Why `role` may not make the call, or nothing when it may.
+    std::optional<CommandReply> refusal(CallerRole role, std::string_view name,
+                                        const nlohmann::json& args) const;
     // The same call, made later: it holds its own copy of the handler, so it may run on a thread
     // that outlives the table.
     std::function<CommandReply()> bind(CallerRole role, std::string_view name,
@@ -59,8 +62,6 @@ private:
         CommandHandler handler;
         CommandThread thread;
     };
-    const Entry* permitted(CallerRole role, std::string_view name, const nlohmann::json& args,
-                           CommandReply& refusal) const;
 
     const RoleTable* roles_;
     std::map<std::string, Entry, std::less<>> handlers_;

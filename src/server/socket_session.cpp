@@ -116,6 +116,11 @@ void SocketSession::answer(BridgeRequest request) {
 }
 
 void SocketSession::run(const BridgeRequest& request, std::function<void(CommandReply)> reply) {
+    // Refused at the door: a call this screen may not make takes no place in any queue.
+    if (auto refused = context_->table.refusal(role_, request.command, request.args)) {
+        reply(std::move(*refused));
+        return;
+    }
     auto call = context_->table.bind(role_, request.command, request.args);
     const auto busy = [reply] {
         reply(CommandReply::failure("the core is busy; try again in a moment"));
