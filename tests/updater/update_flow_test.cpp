@@ -388,7 +388,7 @@ TEST_F(UpdateFlow, ChecksAndInstallsRunOnThreadsOfTheirOwn) {
 TEST_F(UpdateFlow, ABoundInstallationOutlivesTheTable) {
     make_updater();
     ASSERT_TRUE(check().ok);
-    const auto installation = table.bind("update_install", json::object());
+    const auto installation = table.bind(CallerRole::window, "update_install", json::object());
     table = CommandTable{};
     const auto result = installation();
     ASSERT_TRUE(result.ok) << result.error;
