@@ -298,7 +298,7 @@ TEST(BridgeServer, RefusesScreensBeyondItsLimitsAndKeepsServingTheOthers) {
 }
 
 TEST(BridgeServer, APeerThatTricklesOrHoldsConnectionsKeepsNobodyElseOut) {
-    ServedCore core(ServerDeadlines{std::chrono::milliseconds(300)});
+    ServedCore core(ServerDeadlines{std::chrono::seconds(1)});
     boost::asio::io_context io;
     constexpr auto kAttacker = "127.0.0.5";
     // More connections than one address is given, each having sent half a request line.
