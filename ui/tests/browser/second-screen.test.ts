@@ -80,17 +80,24 @@ describe("the second screen section", () => {
       .toMatchObject({ secondScreen: true, secondScreenPort: 8742 });
   });
 
-  it("lists the paired devices and revokes one", async () => {
+  it("lists the paired devices, renames one and revokes it", async () => {
     await win.startWith({});
     await openSettings();
     const device = section().getByTestId("paired-device");
     await expect.poll(() => device.count()).toBe(1);
-    expect(await device.innerText()).toMatch(/^Safari on iPad\nLast seen .+\nRevoke$/);
+    const name = device.getByTestId("device-name");
+    expect(await name.inputValue()).toBe("Safari on iPad");
+    expect(await device.innerText()).toMatch(/^Last seen .+\nRevoke$/);
+    await name.fill("Kneeboard iPad");
+    await name.press("Enter");
+    const coreDevices = () =>
+      page.evaluate(() => (window as unknown as HarnessWindow).harness.core.devices);
+    await expect
+      .poll(async () => (await coreDevices()).map((each: { name: string }) => each.name))
+      .toEqual(["Kneeboard iPad"]);
     await device.getByRole("button", { name: "Revoke" }).click();
     await expect.poll(() => device.count()).toBe(0);
     expect(await section().getByText("No device paired yet.").isVisible()).toBe(true);
-    expect(
-      await page.evaluate(() => (window as unknown as HarnessWindow).harness.core.devices),
-    ).toEqual([]);
+    expect(await coreDevices()).toEqual([]);
   });
 });
