@@ -84,13 +84,14 @@ void PageBridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
             send_reply(reply, context, table_.call(role, request.command, request.args));
             return;
         case CommandThread::background: {
-            const bool taken = queue_.post(
-                [this, request = std::move(request), later = LaterReply(reply, context)] {
-                    later.send(*dispatcher_, table_.call(role, request.command, request.args));
-                });
+            // Exactly one of the two answers it, and with it lets the reply go.
+            const LaterReply later(reply, context);
+            const bool taken = queue_.post([this, request = std::move(request), later] {
+                later.send(*dispatcher_, table_.call(role, request.command, request.args));
+            });
             // The page tries a refused save again after a pause.
             if (!taken) {
-                send_reply(reply, context,
+                later.send(*dispatcher_,
                            CommandReply::failure("the core is busy; try again in a moment"));
             }
             return;
