@@ -8,17 +8,13 @@
 import type { Bridge } from "./bridge";
 import { FakeCore } from "./fake-core";
 import { playMockLink } from "./mock-link";
+import type { ScreenRole } from "./screen-role";
 import { startServedPage } from "./served-page";
 import type { LinkStatus } from "./socket-transport";
 import { documentStorage, LocalTexts, type DocumentStorage, type ReportingTexts } from "./storage";
 import { createWindowBridge, createWindowTexts, inWindow } from "./window-transport";
 
-/**
- * "main" is the desktop's window (or the fake core standing in for it), "second" a page the
- * core serves to a paired device: it follows the flight, and the window's own options are not
- * its to change.
- */
-export type ScreenRole = "main" | "second";
+export type { ScreenRole } from "./screen-role";
 
 /**
  * Who fades the main window: the page itself, over the desktop's transparent web view, or the

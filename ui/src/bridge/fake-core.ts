@@ -1,10 +1,9 @@
 // The fake twin of the native core for a plain browser and for tests: the same closed command
 // table with the same argument checks, and events that the test (or the dev sequence) emits.
 
-import { simSources, type SimSource } from "../engine/profile";
-import { addressProblem, type AddressedSource } from "../settings/sim-address";
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { FakeUpdater } from "./fake-updater";
+import { addressProblem, simSources, type AddressedSource, type SimSource } from "./sim-link";
 
 export interface FakeDevice {
   id: string;

@@ -2,8 +2,8 @@
 // 100 ms picks up the selected source, publishes "sim-status" on a switch or a change of
 // connection and "aircraft-state" when the state changed. Only the mock source ever connects.
 
-import type { SimSource } from "../engine/profile";
 import type { FakeCore } from "./fake-core";
+import type { SimSource } from "./sim-link";
 
 type MockState = Record<string, boolean | number>;
 

@@ -4,9 +4,9 @@
 // takes the documents every screen shares; the window the core opened itself (on Windows, a
 // browser's app window) pairs with a code of its own as the main screen and takes them all.
 
-import type { ScreenRole } from "./app-bridge";
 import { CoreTexts, followDocumentChanges, sharedKeys } from "./core-texts";
 import { RoutedTexts } from "./routed-texts";
+import type { ScreenRole } from "./screen-role";
 import { SocketBridge, type SocketBridgeOptions } from "./socket-transport";
 import { LocalTexts, type ReportingTexts } from "./storage";
 import { copiesAtStart } from "./window-transport";

@@ -1,5 +1,7 @@
 // The checklist document (schema version 1) and the live records its rules read.
 
+import type { SimSource } from "../bridge/sim-link";
+
 /** The seventeen variables the core sends, in the order the editor offers them. */
 export const stateVariables = [
   "gear.down",
@@ -26,10 +28,7 @@ export type StateVariable = (typeof stateVariables)[number];
 /** The latest cockpit state: present variables only; the core writes null for NaN and infinity. */
 export type AircraftState = Readonly<Record<string, boolean | number | null>>;
 
-/** The simulator sources the pilot can choose, in the order the selector offers them. */
-export const simSources = ["mock", "msfs", "xplane"] as const;
-
-export type SimSource = (typeof simSources)[number];
+export { simSources, type SimSource } from "../bridge/sim-link";
 
 export interface SimStatus {
   /** "none" while the core has no source. */

@@ -1,0 +1,63 @@
+// What the core's simulator link accepts, as the page needs to know it: the sources it can
+// select and the address grammar "set_sim_address" takes. The core refuses what these refuse, so
+// the settings can say what is wrong while the pilot types, and the fake core answers alike.
+
+/** The simulator sources the pilot can choose, in the order the selector offers them. */
+export const simSources = ["mock", "msfs", "xplane"] as const;
+
+export type SimSource = (typeof simSources)[number];
+
+/** The sources that connect to an address. */
+export type AddressedSource = Exclude<SimSource, "mock">;
+
+/** Why a text is not an address: the host part, the port part, or a port that is missing. */
+export type AddressProblem = "host" | "port" | "needsPort";
+
+const hexDigitsColonsDots = /^[0-9a-f:.]+$/i;
+const hostNameCharacters = /^[a-z0-9.-]+$/i;
+const digits = /^[0-9]{1,5}$/;
+
+// A host name (letters, digits, '-' and '.' between labels) or an IPv4 literal.
+function isHostName(host: string): boolean {
+  return (
+    host.length > 0 &&
+    host.length <= 253 &&
+    !host.startsWith(".") &&
+    !host.endsWith(".") &&
+    !host.includes("..") &&
+    hostNameCharacters.test(host)
+  );
+}
+
+function isPort(text: string): boolean {
+  if (!digits.test(text)) return false;
+  const port = Number(text);
+  return port >= 1 && port <= 65535;
+}
+
+function portProblem(port: string | undefined, source: AddressedSource): AddressProblem | null {
+  if (port === undefined) return source === "xplane" ? null : "needsPort";
+  return isPort(port) ? null : "port";
+}
+
+/**
+ * What is wrong with `text` as the address of `source`, or null when the core will take it:
+ * "HOST:PORT", "[IPv6]:PORT", and for X-Plane also a host alone or a bare IPv6 literal.
+ */
+export function addressProblem(source: AddressedSource, text: string): AddressProblem | null {
+  if (text.startsWith("[")) {
+    const close = text.indexOf("]");
+    if (close < 0 || !hexDigitsColonsDots.test(text.slice(1, close))) return "host";
+    const rest = text.slice(close + 1);
+    if (rest !== "" && !rest.startsWith(":")) return "host";
+    return portProblem(rest === "" ? undefined : rest.slice(1), source);
+  }
+  // Two colons or more: a bare IPv6 literal, which cannot carry a port.
+  if (text.split(":").length > 2) {
+    return hexDigitsColonsDots.test(text) ? portProblem(undefined, source) : "host";
+  }
+  const colon = text.indexOf(":");
+  const host = colon < 0 ? text : text.slice(0, colon);
+  if (!isHostName(host)) return "host";
+  return portProblem(colon < 0 ? undefined : text.slice(colon + 1), source);
+}
