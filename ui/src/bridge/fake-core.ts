@@ -3,6 +3,7 @@
 
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { FakeUpdater } from "./fake-updater";
+import { isOpenableUrl, notOpenableError } from "./link-policy";
 import { addressProblem, simSources, type AddressedSource, type SimSource } from "./sim-link";
 
 export interface FakeDevice {
@@ -22,7 +23,6 @@ type Handler = (args: Args) => unknown;
 
 const logLevels = new Set(["trace", "debug", "info", "warn", "error"]);
 const storedKeys = new Set(["fdc:checklist", "fdc:settings", "fdc:theme"]);
-const openableSchemes = new Set(["http:", "https:", "mailto:", "tel:"]);
 
 function refuse(message: string): never {
   throw new Error(message);
@@ -38,14 +38,6 @@ function portArg(args: Args): number {
   if (!Number.isInteger(port) || (port as number) < 1024 || (port as number) > 65535)
     refuse('second_screen_start: argument "port" must be an integer from 1024 to 65535');
   return port as number;
-}
-
-function isOpenable(url: string): boolean {
-  try {
-    return openableSchemes.has(new URL(url).protocol);
-  } catch {
-    return false;
-  }
 }
 
 export class FakeCore implements Bridge {
@@ -137,7 +129,7 @@ export class FakeCore implements Bridge {
     },
     open_url: (args) => {
       const url = stringArg("open_url", args, "url");
-      if (!isOpenable(url)) refuse("open_url: only http, https, mailto and tel addresses");
+      if (!isOpenableUrl(url)) refuse(notOpenableError);
       this.opened.push(url);
       return null;
     },

@@ -3,27 +3,21 @@
 // connection and "aircraft-state" when the state changed. Only the mock source ever connects.
 
 import type { FakeCore } from "./fake-core";
+import mockFlight from "./mock-flight.json";
 import type { SimSource } from "./sim-link";
 
 type MockState = Record<string, boolean | number>;
 
-const cycleSeconds = 15;
+const cycleSeconds: number = mockFlight.cycleSeconds;
+const steps: { at: number; set: MockState }[] = mockFlight.steps;
 const passMs = 100;
 
-const thresholds: [number, MockState][] = [
-  [2, { "avionics.master": true, "battery.master": true, "seatbelt.sign": true }],
-  [4, { "engine.running": true, "pitot.heat": true }],
-  [6, { "lights.beacon": true, "lights.nav": true, "lights.taxi": true }],
-  [8, { "lights.strobe": true, "flaps.position": 10.0 }],
-  [10, { parkingBrake: true }],
-];
-
-/** The mock cockpit `seconds` after its start: it grows at 2, 4, 6, 8 and 10 s of each 15 s. */
+/** The mock cockpit `seconds` after its start, as mock-flight.json has it (the core plays it too). */
 export function mockState(seconds: number): MockState {
   const x = seconds % cycleSeconds;
   const state: MockState = {};
-  for (const [threshold, variables] of thresholds) {
-    if (x >= threshold) Object.assign(state, variables);
+  for (const step of steps) {
+    if (x >= step.at) Object.assign(state, step.set);
   }
   return state;
 }

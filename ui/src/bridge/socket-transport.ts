@@ -6,6 +6,7 @@
 
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import type { Wait } from "./core-texts";
+import { hasOpenableScheme, notOpenableError } from "./link-policy";
 
 /** The part of a browser WebSocket the transport uses. */
 export interface SocketLike {
@@ -41,7 +42,6 @@ export const longestPauseMs = 10_000;
 
 /** The core replays these on every connection; a listener that comes later gets the latest. */
 const replayedEvents = new Set(["sim-status", "aircraft-state"]);
-const openableSchemes = new Set(["http:", "https:", "mailto:", "tel:"]);
 
 interface Waiting {
   resolve(value: unknown): void;
@@ -52,14 +52,6 @@ const realWait: Wait = (ms, then) => void setTimeout(then, ms);
 
 function openInBrowser(url: string): void {
   window.open(url, "_blank", "noopener");
-}
-
-function isOpenable(url: unknown): url is string {
-  try {
-    return typeof url === "string" && openableSchemes.has(new URL(url).protocol);
-  } catch {
-    return false;
-  }
 }
 
 function parsed(data: unknown): Record<string, unknown> | undefined {
@@ -153,8 +145,8 @@ export class SocketBridge implements Bridge, LinkStatus {
 
   // An address opens on the device the pilot holds, not on the desktop.
   #openUrl(url: unknown): Promise<null> {
-    if (!isOpenable(url)) {
-      return Promise.reject(new Error("open_url: only http, https, mailto and tel addresses"));
+    if (!hasOpenableScheme(url)) {
+      return Promise.reject(new Error(notOpenableError));
     }
     this.#openHere(url);
     return Promise.resolve(null);
