@@ -1,0 +1,195 @@
+// Making, deleting and editing aircraft, always on the pilot's own copy.
+
+import { describe, expect, it } from "vitest";
+import { builtInIds, checklistFixture, ids, profile } from "./checklist-fixture";
+import { defaultAircraft } from "./library";
+
+const fixture = checklistFixture();
+const { storeWith, lastDocument } = fixture;
+
+describe("creating and deleting aircraft", () => {
+  it("creates aircraft with fresh ids, one French-named phase each, and selects the last", () => {
+    const store = storeWith();
+    store.createAircraft();
+    store.createAircraft();
+    const [first, second] = store.customAircraft;
+    for (const made of [first, second]) {
+      expect(made.id).toMatch(/^aircraft-[0-9a-f]{8}$/);
+      expect(made).toEqual({
+        schemaVersion: 1,
+        id: made.id,
+        name: "Nouvel avion",
+        phases: [{ id: expect.stringMatching(/^phase-.{8}$/), name: "Nouvelle phase", items: [] }],
+      });
+    }
+    expect(first.id).not.toBe(second.id);
+    expect([store.selectedAircraftId, store.selectedPhaseId]).toEqual([
+      second.id,
+      second.phases[0].id,
+    ]);
+  });
+
+  it("deletes an edited built-in for good, with its overrides, and selects the new first aircraft", () => {
+    const store = storeWith({
+      manualChecks: {
+        "c172:before-start:seats": { value: true, base: false },
+        "c172:x:y": { value: false, base: false },
+        "c1720:before-start:seats": { value: true, base: false },
+        "c152:start:oil": { value: true, base: false },
+      },
+    });
+    store.renamePhase("Avant");
+    expect(ids(store.customAircraft)).toEqual(["c172"]);
+    expect(store.aircraft).toHaveLength(11);
+    expect(store.aircraft[0].phases[0].name).toBe("Avant");
+
+    store.deleteAircraft("c172");
+    expect(ids(store.aircraft)).toEqual(builtInIds.slice(1));
+    expect([store.customAircraft, store.hiddenDefaults]).toEqual([[], ["c172"]]);
+    expect([...store.manualChecks.keys()]).toEqual(["c1720:before-start:seats", "c152:start:oil"]);
+    expect([store.selectedAircraftId, store.selectedPhaseId]).toEqual(["c152", "before-start"]);
+
+    store.importAircraft(profile("c172"));
+    expect(ids(store.aircraft).at(-1)).toBe("c172");
+  });
+
+  it("deletes a created aircraft and keeps the selection when another is selected", () => {
+    const store = storeWith();
+    store.createAircraft();
+    const made = store.selectedAircraftId;
+    store.selectAircraft("sr22");
+    store.deleteAircraft(made);
+    expect([store.aircraft.length, store.hiddenDefaults, store.selectedAircraftId]).toEqual([
+      11,
+      [],
+      "sr22",
+    ]);
+  });
+
+  it("refuses to delete the last aircraft", () => {
+    const store = storeWith({ hiddenDefaults: builtInIds.slice(1) });
+    store.deleteAircraft("c172");
+    expect(ids(store.aircraft)).toEqual(["c172"]);
+    expect(fixture.medium.writes).toEqual([]);
+  });
+});
+
+describe("editing", () => {
+  it("copies a built-in on the first edit, even when the edit is refused, and edits the copy after", () => {
+    const store = storeWith();
+    store.reorderPhases(0, 0);
+    expect(store.customAircraft).toEqual([defaultAircraft[0]]);
+    expect(store.customAircraft[0]).not.toBe(defaultAircraft[0]);
+    expect(store.ensureEditable()).toBe(store.customAircraft[0]);
+    store.renamePhase("Avant");
+    expect(store.customAircraft).toHaveLength(1);
+    expect(store.selectedAircraft.phases[0].name).toBe("Avant");
+  });
+
+  it("sets identity fields, an emptied one as the empty text", () => {
+    const store = storeWith();
+    store.updateIdentity({ name: "My 172" });
+    store.updateIdentity({ author: "" });
+    expect(store.selectedAircraft).toMatchObject({ name: "My 172", author: "", icao: "C172" });
+  });
+
+  it("adds a phase and selects it, renames it, and never deletes the last one", () => {
+    const store = storeWith();
+    store.createAircraft();
+    store.addPhase();
+    const added = store.selectedAircraft.phases[1];
+    expect(added).toEqual({
+      id: expect.stringMatching(/^phase-/),
+      name: "Nouvelle phase",
+      items: [],
+    });
+    expect(store.selectedPhaseId).toBe(added.id);
+    store.renamePhase("Climb");
+    expect(store.selectedPhase.name).toBe("Climb");
+    store.deletePhase();
+    store.deletePhase();
+    expect(store.selectedAircraft.phases).toHaveLength(1);
+  });
+
+  it.each([
+    ["the selected third of five", "c", ["a", "b", "d", "e"], "b"],
+    ["the first", "a", ["b", "c", "d", "e"], "b"],
+    ["one that does not exist", "z", ["a", "b", "c", "d", "e"], "z"],
+  ])("deletes %s phase and selects the one before", (_case, selected, left, after) => {
+    const store = storeWith({
+      customAircraft: [profile("m", ["a", "b", "c", "d", "e"])],
+      selectedAircraftId: "m",
+      selectedPhaseId: selected,
+    });
+    store.deletePhase();
+    expect([ids(store.selectedAircraft.phases), store.selectedPhaseId]).toEqual([left, after]);
+  });
+
+  it.each([
+    [0, 2, "BACD"],
+    [3, 1, "ADBC"],
+    [0, 1, "ABCD"],
+    [1, 3, "ACBD"],
+    [2, 0, "CABD"],
+    [0, 3, "BCAD"],
+    [1, 1, "ABCD"],
+    [-1, 2, "ABCD"],
+    [0, 4, "ABCD"],
+    [0.5, 2, "ABCD"],
+  ])("reorders phases and items from %i to %i: %s", (from, to, order) => {
+    const store = storeWith({
+      customAircraft: [profile("m", [..."ABCD"], [..."ABCD"])],
+      selectedAircraftId: "m",
+      selectedPhaseId: "A",
+    });
+    store.reorderItems(from, to);
+    expect(ids(store.selectedPhase.items).join("")).toBe(order);
+    store.reorderPhases(from, to);
+    expect(ids(store.selectedAircraft.phases).join("")).toBe(order);
+  });
+
+  it("adds, updates and deletes items of the selected phase", () => {
+    const store = storeWith({
+      customAircraft: [profile("m", ["p"], ["a", "b"])],
+      selectedAircraftId: "m",
+      selectedPhaseId: "p",
+    });
+    store.addItem();
+    const added = store.selectedPhase.items[2];
+    expect(added).toEqual({
+      id: expect.stringMatching(/^item-.{8}$/),
+      label: "Nouvel item",
+      action: "",
+    });
+    store.updateItem("a", { action: "SET" });
+    store.updateItem("b", { label: "Bee", action: "ON" });
+    store.deleteItem(added.id);
+    expect(store.selectedPhase.items).toEqual([
+      { id: "a", label: "a", action: "SET" },
+      { id: "b", label: "Bee", action: "ON" },
+    ]);
+  });
+
+  it("sets and removes an item's rule", () => {
+    const store = storeWith();
+    const rule = {
+      variable: "flaps.position",
+      op: "between" as const,
+      value: [5, 15] as [number, number],
+    };
+    store.setItemAutoCheck("preflight", rule);
+    rule.value[1] = 99;
+    expect(store.selectedPhase.items[0].autoCheck).toEqual({
+      variable: "flaps.position",
+      op: "between",
+      value: [5, 15],
+    });
+    store.setItemAutoCheck("battery");
+    expect(store.selectedPhase.items[4]).not.toHaveProperty("autoCheck");
+    expect(lastDocument().customAircraft[0].phases[0].items[4]).toEqual({
+      id: "battery",
+      label: "Battery Master",
+      action: "ON",
+    });
+  });
+});
