@@ -1,5 +1,10 @@
-import { describe, expect, it } from "vitest";
-import { deviceName, startServedPage, type ServedEnvironment } from "./served-page";
+import { describe, expect, it, vi } from "vitest";
+import {
+  deviceName,
+  startServedPage,
+  type ServedEnvironment,
+  type ServedStart,
+} from "./served-page";
 import type { SocketLike } from "./socket-transport";
 
 type Answer = { status: number; body: string } | "network error";
@@ -17,10 +22,6 @@ class FakeSocket implements SocketLike {
     this.onmessage?.({ data: JSON.stringify({ id, ok: true, value }) });
   }
 }
-
-const settle = async () => {
-  for (let turn = 0; turn < 20; turn++) await new Promise((resolve) => setTimeout(resolve, 0));
-};
 
 /** A served origin answering "/session" and "/pair" as told, its sockets held by the test. */
 function servedOrigin(session: Answer, pair: Answer = { status: 200, body: "{}" }, hash = "") {
@@ -93,13 +94,14 @@ describe("starting a served page", () => {
     );
     localStorage.setItem("fdc:theme", '{"theme":"day"}');
     const starting = startServedPage(env);
-    await settle();
+    await vi.waitFor(() => expect(sockets).toHaveLength(1));
     expect(requests).toEqual(["/session", 'POST /pair {"code":"K7Q2","name":"Chrome on Android"}']);
     expect(addresses).toEqual(["/"]);
 
     sockets[0].onopen!();
-    await settle();
-    expect(sockets[0].sent).toEqual([{ id: 1, cmd: "shared_documents", args: {} }]);
+    await vi.waitFor(() =>
+      expect(sockets[0].sent).toEqual([{ id: 1, cmd: "shared_documents", args: {} }]),
+    );
     sockets[0].answer({ "fdc:checklist": '{"a":1}', "fdc:settings": "{}" });
     const started = await starting;
     if (started.outcome !== "connected") throw new Error(started.outcome);
@@ -119,8 +121,7 @@ describe("starting a served page", () => {
     sockets[1].onopen!();
     expect(sockets[1].sent.map((message) => message.cmd)).toEqual(["shared_documents"]);
     sockets[1].answer({ "fdc:checklist": '{"a":2}' });
-    await settle();
-    expect(changed).toEqual(['{"a":2}']);
+    await vi.waitFor(() => expect(changed).toEqual(['{"a":2}']));
   });
 
   it.each<[string, Answer, string, string[]]>([
@@ -128,9 +129,11 @@ describe("starting a served page", () => {
     ["the window spends its own code however it was paired", paired(true), "#window=W1", ["W1"]],
     ["a stray code leaves the window as it is", paired(true, "main"), "#pair=K7Q2", []],
   ])("spends a code only where it changes something: %s", async (_case, session, hash, spent) => {
-    const { env, requests } = servedOrigin(session, { status: 403, body: "{}" }, hash);
-    void startServedPage(env);
-    await settle();
+    const { env, requests, sockets } = servedOrigin(session, { status: 403, body: "{}" }, hash);
+    let started: ServedStart | undefined;
+    void startServedPage(env).then((outcome) => (started = outcome));
+    // Past pairing, the page either opens its socket or gives up.
+    await vi.waitFor(() => expect(started ?? sockets[0]).toBeDefined());
     const posts = requests.filter((request) => request.startsWith("POST"));
     expect(posts.map((post) => JSON.parse(post.slice("POST /pair ".length)).code)).toEqual(spent);
   });
@@ -143,10 +146,11 @@ describe("starting a served page", () => {
     );
     localStorage.setItem("fdc:settings", '{"from":"the browser"}');
     const starting = startServedPage(env);
-    await settle();
+    await vi.waitFor(() => expect(sockets).toHaveLength(1));
     sockets[0].onopen!();
-    await settle();
-    expect(sockets[0].sent).toEqual([{ id: 1, cmd: "stored_documents", args: {} }]);
+    await vi.waitFor(() =>
+      expect(sockets[0].sent).toEqual([{ id: 1, cmd: "stored_documents", args: {} }]),
+    );
     sockets[0].answer({
       documents: { "fdc:checklist": '{"a":1}', "fdc:settings": '{"from":"the core"}', x: 3 },
       setAside: [{ key: "fdc:theme", copy: "C:\\data\\theme.json.bad-1" }],
@@ -163,12 +167,13 @@ describe("starting a served page", () => {
     expect(texts.asideCopies()).toEqual([{ key: "fdc:theme", copy: "C:\\data\\theme.json.bad-1" }]);
 
     texts.write("fdc:theme", '{"theme":"night"}');
-    await settle();
-    expect(sockets[0].sent.at(-1)).toEqual({
-      id: 2,
-      cmd: "storage_write",
-      args: { key: "fdc:theme", text: '{"theme":"night"}' },
-    });
+    await vi.waitFor(() =>
+      expect(sockets[0].sent.at(-1)).toEqual({
+        id: 2,
+        cmd: "storage_write",
+        args: { key: "fdc:theme", text: '{"theme":"night"}' },
+      }),
+    );
     expect(localStorage.getItem("fdc:theme")).toBeNull();
     expect(requests.filter((request) => request === "/session")).toHaveLength(1);
   });
@@ -176,9 +181,9 @@ describe("starting a served page", () => {
   it("reloaded as the main window, asks the session its role", async () => {
     const { env, sockets } = servedOrigin(paired(true, "main"));
     const starting = startServedPage(env);
-    await settle();
+    await vi.waitFor(() => expect(sockets).toHaveLength(1));
     sockets[0].onopen!();
-    await settle();
+    await vi.waitFor(() => expect(sockets[0].sent).toHaveLength(1));
     sockets[0].answer({ documents: {}, setAside: [] });
     await expect(starting).resolves.toMatchObject({ outcome: "connected", role: "main" });
   });
