@@ -54,10 +54,26 @@ describe("FakeCore", () => {
     ["set_sim_address", { source: "msfs", address: "sim-pc" }],
     ["set_sim_address", { source: "xplane", address: "sim.invalid" }],
     ["storage_write", { key: "fdc:checklist", text: "{}", base: 1 }],
-    ["second_screen_start", { port: 80 }],
+    // The core takes any port number; binding a low one is left to the system.
+    ["second_screen_start", { port: 0 }],
+    ["second_screen_start", { port: 65536 }],
     ["second_screen_start", { port: "8740" }],
     ["pair_device", {}],
     ["revoke_device", { id: "dev-unknown" }],
+    ["constructor", {}],
+    ["set_always_on_top", [] as unknown as Record<string, unknown>],
+    ["open_url", { url: "mailto:" }],
+    ["open_url", { url: "https://example.org/a b" }],
+    ["storage_write", { key: "fdc:theme", text: "{}", base: "{}" }],
+    ["watch_state", { variables: { "speed.ias": [80, "120"] } }],
+    ["watch_state", { variables: { "speed.ias": 80 } }],
+    ["set_window_opacity", { value: "0.5" }],
+    ["set_window_opacity", { value: Number.NaN }],
+    ["set_controls", { keys: true, buttons: false }],
+    ["set_controls", { keys: true, buttons: false, bindings: { "fly-away": {} } }],
+    ["set_controls", { keys: true, buttons: false, bindings: { "tick-item": { button: 3 } } }],
+    ["start_control_capture", {}],
+    ["start_control_capture", { action: "fly-away" }],
   ])("refuses %s %j and changes nothing", async (cmd, args) => {
     const core = new FakeCore();
     await expect(core.invoke(cmd, args)).rejects.toThrow(Error);
@@ -68,6 +84,77 @@ describe("FakeCore", () => {
       0,
     ]);
     expect([core.setAside, core.simAddresses]).toEqual([[], {}]);
+    expect([core.windowOpacity, core.controls, core.capturing]).toEqual([null, null, null]);
+  });
+
+  test.each([
+    ["<Control><Alt>space", true],
+    ["<Shift>F12", true],
+    ["<Ctrl>KP_5", true],
+    ["<Primary><Super>a", true],
+    ["space", false],
+    ["<Control>", false],
+    ["<Hyper>a", false],
+    ["<Control>F36", false],
+    ["<Control>F0", false],
+    ["<Control>ab", false],
+    ["<Control><Alt", false],
+  ])("takes %s as a key combination: %s", async (key, valid) => {
+    const core = new FakeCore();
+    const bindings = { "tick-item": { key, button: null } };
+    const answer = core.invoke("set_controls", { keys: true, buttons: false, bindings });
+    await (valid
+      ? expect(answer).resolves.toBeTruthy()
+      : expect(answer).rejects.toThrow("is not a key combination"));
+  });
+
+  test("binds keys and buttons as the core reports them, and waits for a button to capture", async () => {
+    const core = new FakeCore();
+    core.keysTaken.add("<Control><Alt>Up");
+    const bindings = {
+      "tick-item": { key: "<Control><Alt>space", button: null },
+      "previous-item": { key: "<Control><Alt>Up" },
+      "next-phase": { key: null, button: { device: "Stick", button: 3 } },
+    };
+    await expect(
+      core.invoke("set_controls", { keys: true, buttons: true, bindings }),
+    ).resolves.toEqual({
+      keys: { active: true, unavailable: null, refused: ["<Control><Alt>Up"] },
+      buttons: { active: true },
+    });
+    core.keysUnavailable = "no X11 display";
+    await expect(
+      core.invoke("set_controls", { keys: true, buttons: false, bindings }),
+    ).resolves.toEqual({
+      keys: { active: false, unavailable: "no X11 display", refused: [] },
+      buttons: { active: false },
+    });
+    await expect(
+      core.invoke("set_controls", { keys: false, buttons: false, bindings }),
+    ).resolves.toEqual({
+      keys: { active: false, unavailable: null, refused: [] },
+      buttons: { active: false },
+    });
+    expect(core.controls?.bindings["next-phase"]).toEqual({
+      key: null,
+      button: { device: "Stick", button: 3 },
+    });
+    await core.invoke("start_control_capture", { action: "next-item" });
+    expect(core.capturing).toBe("next-item");
+    await core.invoke("stop_control_capture");
+    expect(core.capturing).toBeNull();
+  });
+
+  test("hands the window every stored document and the copies put aside at start", async () => {
+    const core = new FakeCore();
+    core.setAsideAtStart = [{ key: "fdc:settings", copy: "settings.json.bad-1" }];
+    await core.invoke("storage_write", { key: "fdc:theme", text: '{"theme":"day"}' });
+    await core.invoke("set_window_opacity", { value: 0.5 });
+    await expect(core.invoke("stored_documents")).resolves.toEqual({
+      documents: { "fdc:theme": '{"theme":"day"}' },
+      setAside: [{ key: "fdc:settings", copy: "settings.json.bad-1" }],
+    });
+    expect(core.windowOpacity).toBe(0.5);
   });
 
   test("shares the checklist as the one screen it serves: a write with a base is its own merge", async () => {

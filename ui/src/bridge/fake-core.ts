@@ -2,9 +2,10 @@
 // table with the same argument checks, and events that the test (or the dev sequence) emits.
 
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
+import { controlActions, type ControlAction } from "./control-actions";
 import { FakeUpdater } from "./fake-updater";
 import { isOpenableUrl, notOpenableError } from "./link-policy";
-import { addressProblem, simSources, type AddressedSource, type SimSource } from "./sim-link";
+import { parseSimAddress, simSources, type AddressedSource, type SimSource } from "./sim-link";
 
 export interface FakeDevice {
   id: string;
@@ -35,9 +36,84 @@ function stringArg(cmd: string, args: Args, name: string): string {
 
 function portArg(args: Args): number {
   const port = args.port;
-  if (!Number.isInteger(port) || (port as number) < 1024 || (port as number) > 65535)
-    refuse('second_screen_start: argument "port" must be an integer from 1024 to 65535');
+  if (!Number.isInteger(port) || (port as number) < 1 || (port as number) > 65535)
+    refuse('second_screen_start: "port" must be a whole number from 1 to 65535');
   return port as number;
+}
+
+function booleanArg(cmd: string, args: Args, name: string): boolean {
+  const value = args[name];
+  return typeof value === "boolean"
+    ? value
+    : refuse(`${cmd}: argument "${name}" must be a boolean`);
+}
+
+const modifiers = new Set(["Control", "Ctrl", "Primary", "Alt", "Shift", "Super", "Meta", "Mod4"]);
+const namedKeys = new Set(
+  (
+    "space Return Tab BackSpace Delete Insert Home End Page_Up Page_Down Up Down Left Right " +
+    "Escape Pause minus equal comma period slash"
+  ).split(" "),
+);
+
+// The core's key combination: one modifier or more in angle brackets, then one key.
+function isAccelerator(text: string): boolean {
+  const [, prefix, key] = /^((?:<[^>]*>)*)(.*)$/s.exec(text) ?? [];
+  const names = [...prefix.matchAll(/<([^>]*)>/g)].map(([, name]) => name);
+  if (names.length === 0 || !names.every((name) => modifiers.has(name)) || key === "") return false;
+  if (key.length === 1) return /^[a-z0-9]$/i.test(key);
+  const functionKey = /^F([0-9]{1,2})$/.exec(key);
+  if (functionKey) return Number(functionKey[1]) >= 1 && Number(functionKey[1]) <= 35;
+  return namedKeys.has(key) || /^KP_[0-9]$/.test(key);
+}
+
+export interface FakeBinding {
+  key: string | null;
+  button: { device: string; button: number } | null;
+}
+
+export interface FakeControls {
+  keys: boolean;
+  buttons: boolean;
+  bindings: Partial<Record<ControlAction, FakeBinding>>;
+}
+
+function controlAction(cmd: string, name: string, prefix = ""): ControlAction {
+  const action = controlActions.find((each) => each === name);
+  return action ?? refuse(`${cmd}: ${prefix}unknown action "${name}"`);
+}
+
+function bindingArg(action: string, entry: unknown): FakeBinding {
+  if (typeof entry !== "object" || entry === null || Array.isArray(entry))
+    refuse(`set_controls: binding of "${action}" must be an object`);
+  const { key = null, button = null } = entry as Record<string, unknown>;
+  if (key !== null && (typeof key !== "string" || !isAccelerator(key)))
+    refuse(`set_controls: key of "${action}" is not a key combination with a modifier`);
+  if (button === null) return { key, button: null };
+  const press = button as Record<string, unknown>;
+  const index = press.button;
+  if (
+    typeof button !== "object" ||
+    typeof press.device !== "string" ||
+    !Number.isInteger(index) ||
+    (index as number) < 0 ||
+    (index as number) > 2 ** 31 - 1
+  )
+    refuse(`set_controls: button of "${action}" must be {device: string, button: integer >= 0}`);
+  return { key, button: { device: press.device as string, button: index as number } };
+}
+
+function controlsArg(args: Args): FakeControls {
+  const keys = booleanArg("set_controls", args, "keys");
+  const buttons = booleanArg("set_controls", args, "buttons");
+  const given = args.bindings;
+  if (typeof given !== "object" || given === null || Array.isArray(given))
+    refuse('set_controls: argument "bindings" must be an object');
+  const bindings: Partial<Record<ControlAction, FakeBinding>> = {};
+  for (const [name, entry] of Object.entries(given)) {
+    bindings[controlAction("set_controls", name)] = bindingArg(name, entry);
+  }
+  return { keys, buttons, bindings };
 }
 
 export class FakeCore implements Bridge {
@@ -50,6 +126,18 @@ export class FakeCore implements Bridge {
   /** The addresses taken, as the core would use them; a host ending in ".invalid" is not found. */
   readonly simAddresses: Partial<Record<AddressedSource, string>> = {};
   alwaysOnTop = true;
+  /** The main window's opacity, null until the page sets one. */
+  windowOpacity: number | null = null;
+  /** The copies the core put aside at start, as "stored_documents" reports them. */
+  setAsideAtStart: { key: string; copy: string }[] = [];
+  /** The keys and buttons the page asked for; null until it sends them. */
+  controls: FakeControls | null = null;
+  /** Why desktop-wide keys cannot work here (no X11, say), or null when they can. */
+  keysUnavailable: string | null = null;
+  /** Key combinations another program holds: binding them is refused. */
+  readonly keysTaken = new Set<string>();
+  /** The action waiting for a controller button, null when none is. */
+  capturing: ControlAction | null = null;
   updatesEnabled = false;
   version = "0.2.2";
   restarts = 0;
@@ -88,15 +176,22 @@ export class FakeCore implements Bridge {
         delete this.simAddresses[source];
         return null;
       }
-      const problem = addressProblem(source, address);
-      if (problem) refuse(`set_sim_address: "${address}" is not an address (${problem})`);
-      if (/\.invalid(:|$)/.test(address)) refuse("set_sim_address: cannot find the host");
+      const parsed = parseSimAddress(source, address);
+      if ("why" in parsed) refuse(`set_sim_address: ${parsed.why}`);
+      if (parsed.host.endsWith(".invalid"))
+        refuse(`set_sim_address: cannot find the host "${parsed.host}"`);
       this.simAddresses[source] = address;
       return null;
     },
     // The fake sends every state the page is given: nothing to hold back.
     watch_state: (args) => {
-      if (typeof args.variables !== "object" || args.variables === null)
+      const variables = args.variables;
+      const lists =
+        typeof variables === "object" && variables !== null && !Array.isArray(variables)
+          ? Object.values(variables)
+          : [null];
+      const finite = (list: unknown) => Array.isArray(list) && list.every(Number.isFinite);
+      if (!lists.every(finite))
         refuse('watch_state: "variables" must map each variable to a list of finite numbers');
       return null;
     },
@@ -108,6 +203,13 @@ export class FakeCore implements Bridge {
       return null;
     },
     app_version: () => this.version,
+    set_window_opacity: (args) => {
+      const value = args.value;
+      if (typeof value !== "number" || !Number.isFinite(value))
+        refuse('set_window_opacity: argument "value" must be a number');
+      this.windowOpacity = value;
+      return null;
+    },
     // No window to uncover or to see through.
     main_view_shown: () => null,
     set_see_through: (args) => {
@@ -144,18 +246,30 @@ export class FakeCore implements Bridge {
       const text = stringArg("storage_write", args, "text");
       const merging = "base" in args;
       if (merging) stringArg("storage_write", args, "base");
+      if (merging && key !== "fdc:checklist")
+        refuse('storage_write: only "fdc:checklist" is merged');
       this.stored.set(key, text);
       if (!merging) return null;
       this.emit("document-changed", { key, text });
       return { text };
     },
+    stored_documents: () => ({
+      documents: Object.fromEntries(
+        [...storedKeys].flatMap((key) => {
+          const text = this.stored.get(key);
+          return text === undefined ? [] : [[key, text]];
+        }),
+      ),
+      setAside: structuredClone(this.setAsideAtStart),
+    }),
     shared_documents: () => {
       const checklist = this.stored.get("fdc:checklist");
       return checklist === undefined ? {} : { "fdc:checklist": checklist };
     },
     second_screen_start: (args) => {
       const port = portArg(args);
-      if (this.portsInUse.has(port)) refuse(`second_screen_start: port ${port} is already in use`);
+      if (this.portsInUse.has(port))
+        refuse(`cannot listen on 0.0.0.0:${port}: Address already in use`);
       this.servedPort = port;
       return { url: this.#servedUrl(), port };
     },
@@ -199,6 +313,16 @@ export class FakeCore implements Bridge {
       const number = this.setAside.filter((entry) => entry.key === key).length;
       return { copy: `fake-core/${key.replace("fdc:", "")}.json.bad-${number}` };
     },
+    set_controls: (args) => this.#applyControls(controlsArg(args)),
+    start_control_capture: (args) => {
+      const name = stringArg("start_control_capture", args, "action");
+      this.capturing = controlAction("start_control_capture", name);
+      return null;
+    },
+    stop_control_capture: () => {
+      this.capturing = null;
+      return null;
+    },
     update_check: (args) => this.updater.check(args),
     update_install: () => this.updater.install(),
     update_close: () => this.updater.close(),
@@ -207,14 +331,34 @@ export class FakeCore implements Bridge {
 
   invoke<T = unknown>(cmd: string, args: Args = {}): Promise<T> {
     this.calls.push({ cmd, args });
-    const handler =
-      cmd.startsWith("update_") && !this.updatesEnabled ? undefined : this.#handlers[cmd];
-    if (!handler) return Promise.reject(new Error(`unknown command "${cmd}"`));
+    const known =
+      Object.hasOwn(this.#handlers, cmd) && (this.updatesEnabled || !cmd.startsWith("update_"));
+    if (!known) return Promise.reject(new Error(`unknown command "${cmd}"`));
+    // As in the window's messages, null arguments are none at all.
+    const given: unknown = args ?? {};
+    if (typeof given !== "object" || Array.isArray(given))
+      return Promise.reject(new Error("arguments must be a JSON object"));
     try {
-      return Promise.resolve(handler(args) as T);
+      return Promise.resolve(this.#handlers[cmd](given as Args) as T);
     } catch (error) {
       return Promise.reject(error);
     }
+  }
+
+  // Keys are taken in the order of the actions, as the core's table keeps them.
+  #applyControls(controls: FakeControls) {
+    this.controls = controls;
+    const keys = controlActions.flatMap((action) => controls.bindings[action]?.key ?? []);
+    const tried = controls.keys && this.keysUnavailable === null ? keys : [];
+    const refused = tried.filter((key) => this.keysTaken.has(key));
+    return {
+      keys: {
+        active: tried.length > refused.length,
+        unavailable: controls.keys ? this.keysUnavailable : null,
+        refused,
+      },
+      buttons: { active: controls.buttons },
+    };
   }
 
   #servedUrl(): string {

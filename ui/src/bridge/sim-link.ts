@@ -35,29 +35,50 @@ function isPort(text: string): boolean {
   return port >= 1 && port <= 65535;
 }
 
-function portProblem(port: string | undefined, source: AddressedSource): AddressProblem | null {
-  if (port === undefined) return source === "xplane" ? null : "needsPort";
-  return isPort(port) ? null : "port";
+/** An address the core takes (its host, still to be looked up), or why not, in the core's words. */
+export type ParsedAddress = { host: string } | { problem: AddressProblem; why: string };
+
+const hostProblem = (why: string): ParsedAddress => ({ problem: "host", why });
+
+function withPort(host: string, port: string | undefined, source: AddressedSource): ParsedAddress {
+  if (port === undefined) {
+    return source === "xplane"
+      ? { host }
+      : { problem: "needsPort", why: "the address needs a port: HOST:PORT" };
+  }
+  return isPort(port)
+    ? { host }
+    : { problem: "port", why: `"${port}" is not a port from 1 to 65535` };
 }
 
 /**
- * What is wrong with `text` as the address of `source`, or null when the core will take it:
- * "HOST:PORT", "[IPv6]:PORT", and for X-Plane also a host alone or a bare IPv6 literal.
+ * Reads `text` as the address of `source` the way "set_sim_address" does: "HOST:PORT",
+ * "[IPv6]:PORT", and for X-Plane also a host alone or a bare IPv6 literal.
  */
-export function addressProblem(source: AddressedSource, text: string): AddressProblem | null {
+export function parseSimAddress(source: AddressedSource, text: string): ParsedAddress {
+  if (text === "") return hostProblem("the address is empty");
   if (text.startsWith("[")) {
     const close = text.indexOf("]");
-    if (close < 0 || !hexDigitsColonsDots.test(text.slice(1, close))) return "host";
+    if (close < 0) return hostProblem("a '[' without its ']'");
+    const host = text.slice(1, close);
+    if (!hexDigitsColonsDots.test(host)) return hostProblem(`"${host}" is not an IPv6 address`);
     const rest = text.slice(close + 1);
-    if (rest !== "" && !rest.startsWith(":")) return "host";
-    return portProblem(rest === "" ? undefined : rest.slice(1), source);
+    if (rest !== "" && !rest.startsWith(":")) return hostProblem("expected ':' after ']'");
+    return withPort(host, rest === "" ? undefined : rest.slice(1), source);
   }
   // Two colons or more: a bare IPv6 literal, which cannot carry a port.
   if (text.split(":").length > 2) {
-    return hexDigitsColonsDots.test(text) ? portProblem(undefined, source) : "host";
+    if (!hexDigitsColonsDots.test(text)) return hostProblem(`"${text}" is not an address`);
+    return withPort(text, undefined, source);
   }
   const colon = text.indexOf(":");
   const host = colon < 0 ? text : text.slice(0, colon);
-  if (!isHostName(host)) return "host";
-  return portProblem(colon < 0 ? undefined : text.slice(colon + 1), source);
+  if (!isHostName(host)) return hostProblem(`"${host}" is not a host name or address`);
+  return withPort(host, colon < 0 ? undefined : text.slice(colon + 1), source);
+}
+
+/** What is wrong with `text` as the address of `source`, or null when the core will take it. */
+export function addressProblem(source: AddressedSource, text: string): AddressProblem | null {
+  const parsed = parseSimAddress(source, text);
+  return "problem" in parsed ? parsed.problem : null;
 }

@@ -1,10 +1,10 @@
 // Desktop-wide keys and controller buttons that work the checklist while the simulator has the
 // keyboard focus: what the pilot bound, as stored with the settings and sent to the core.
 
+import { controlActions, type ControlAction } from "../bridge/control-actions";
 import { isRecord } from "../engine/profile";
 
-export const controlActions = ["tick-item", "next-item", "previous-item", "next-phase"] as const;
-export type ControlAction = (typeof controlActions)[number];
+export { controlActions, type ControlAction } from "../bridge/control-actions";
 
 export interface ControllerButton {
   /** The name the device reports, so the same button on another stick does nothing. */

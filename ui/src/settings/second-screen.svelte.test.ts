@@ -35,7 +35,7 @@ describe("SecondScreenStore", () => {
     await store.setEnabled(true);
     expect([store.serving, store.error]).toEqual([
       false,
-      "second_screen_start: port 8740 is already in use",
+      "cannot listen on 0.0.0.0:8740: Address already in use",
     ]);
     expect(await store.setPort(80)).toBe(false);
     expect(await store.setPort(8741)).toBe(true);

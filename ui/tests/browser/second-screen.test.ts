@@ -66,7 +66,7 @@ describe("the second screen section", () => {
     await portField().press("Enter");
     await expect
       .poll(() => section().getByTestId("second-screen-error").innerText())
-      .toBe("second_screen_start: port 8741 is already in use");
+      .toBe("cannot listen on 0.0.0.0:8741: Address already in use");
     expect(await section().getByTestId("second-screen-url").count()).toBe(0);
 
     await portField().fill("8742");
