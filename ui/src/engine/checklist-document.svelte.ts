@@ -41,7 +41,10 @@ export class ChecklistDocument {
   readonly manualChecks = new SvelteMap<string, ManualCheck>();
   customAircraft = $state<AircraftProfile[]>([]);
   hiddenDefaults = $state<string[]>([]);
-  /** Counts the edits of the user's profiles, any of which may change ids or the item lists. */
+  /**
+   * Counts the edits of the user's profiles, any of which may change ids or the item lists: the
+   * rule index is built again after each.
+   */
   edits = $state(0);
 
   #aircraft = $derived(listAircraft(this.customAircraft, this.hiddenDefaults));
