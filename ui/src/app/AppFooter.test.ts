@@ -1,7 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushSync } from "svelte";
 import { render } from "@testing-library/svelte";
+import { FakeCore } from "../bridge/fake-core";
+import { MemoryTexts } from "../bridge/memory-texts";
+import { documentStorage } from "../bridge/storage";
+import { appStoresContext, createAppStores } from "./app-stores";
 import AppFooter from "./AppFooter.svelte";
+
+const stores = () =>
+  createAppStores({
+    storage: documentStorage(new MemoryTexts()),
+    bridge: new FakeCore(),
+    screen: "main",
+  });
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -12,7 +23,7 @@ afterEach(() => vi.useRealTimers());
 
 describe("AppFooter clock", () => {
   it("reads --:--:-- until its first refresh, then UTC each second in a new text node, and stops when removed", () => {
-    const footer = render(AppFooter);
+    const footer = render(AppFooter, { context: appStoresContext(stores()) });
     const clock = () => {
       flushSync();
       return footer.getByTestId("utc-clock").textContent;

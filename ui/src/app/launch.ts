@@ -1,24 +1,33 @@
-// Builds the interface once the page knows where it runs. Importing this module makes the stores,
-// which read their stored documents at once: the start-up imports it only after the road to the
-// core is settled.
+// Builds the interface once the page knows where it runs: the stores read their stored documents
+// as they are made, and a page the core serves takes them from the core's socket.
 
 import { mount } from "svelte";
-import { appBridge, appLinkStatus, appScreen, appStoredTexts } from "../bridge/app-bridge";
-import { sim } from "../engine/stores";
+import {
+  appBridge,
+  appLinkStatus,
+  appScreen,
+  appStorage,
+  appStoredTexts,
+} from "../bridge/app-bridge";
 import { SecondScreenStore } from "../settings/second-screen.svelte";
-import { settings } from "../settings/settings-store.svelte";
 import { bundledFaceReady, markPlatformFonts } from "../theme/interface-fonts";
+import { installTokenStyles } from "../theme/token-styles";
 import App from "./App.svelte";
+import { createAppStores } from "./app-stores";
 import { ConnectionWatch } from "./connection-watch.svelte";
 import { SaveWatch } from "./save-watch.svelte";
 import { CoreLink, loadCoreFlags } from "./startup";
 
 export async function launch(target: HTMLElement): Promise<void> {
+  const bridge = appBridge();
+  const screen = appScreen();
+  // The colour tokens before the theme store applies the saved theme.
+  installTokenStyles(document);
+  const stores = createAppStores({ storage: appStorage(), bridge, screen });
+  const { sim, settings } = stores;
   // The core starts its simulator worker once the page's script has run and drops the events no
   // one listens to yet, so the link subscribes before the first wait: the mock source's one
   // "connected" status would otherwise be lost.
-  const bridge = appBridge();
-  const screen = appScreen();
   const link = new CoreLink(bridge, screen);
   void link.startSimBridge(sim, settings);
 
@@ -33,6 +42,7 @@ export async function launch(target: HTMLElement): Promise<void> {
   mount(App, {
     target,
     props: {
+      stores,
       link,
       flags,
       bridge,

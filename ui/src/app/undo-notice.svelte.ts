@@ -1,7 +1,7 @@
 // A short notice after an action that takes something away, with a way back. One notice at a
 // time: a newer undoable action replaces it, and its way back with it.
 //
-//   undoNotice.offer({ text: () => catalogue.text("undo.…"), undo: () => … });
+//   notice.offer({ text: () => catalogue.text("undo.…"), undo: () => … });
 //
 // The action is done before the offer; `undo` puts back exactly what it took.
 
@@ -92,5 +92,3 @@ export class UndoNotice {
     this.#cancel = undefined;
   }
 }
-
-export const undoNotice = new UndoNotice();

@@ -3,8 +3,7 @@
 
 import { catalogue, type MessageKey, type MessageValues } from "../catalogue/catalogue.svelte";
 import type { ChecklistStore, ChecklistUndo } from "../engine/checklist.svelte";
-import { checklist } from "../engine/stores";
-import { undoNotice, type UndoNotice } from "./undo-notice.svelte";
+import type { UndoNotice } from "./undo-notice.svelte";
 
 export class UndoableActions {
   #checklist: ChecklistStore;
@@ -48,5 +47,3 @@ export class UndoableActions {
     });
   }
 }
-
-export const undoable = new UndoableActions(checklist, undoNotice);

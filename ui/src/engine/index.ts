@@ -1,6 +1,6 @@
 // The checklist engine: profiles and the built-in library, auto-checks and overrides, the
 // checklist and simulator store classes, import and export. Importing it creates nothing: the
-// application's instances live in ./stores.
+// start-up makes the application's instances with ./stores.
 
 export {
   autoCheckOps,

@@ -1,7 +1,9 @@
 import { expect, it } from "vitest";
-import { checklist, progress, sim } from "./stores";
+import { appStorage } from "../bridge/app-bridge";
+import { createEngineStores } from "./stores";
 
 it("wires the application's stores to each other and to the browser's storage", () => {
+  const { checklist, sim, progress } = createEngineStores(appStorage());
   sim.updateAircraftState({ parkingBrake: true });
   checklist.selectPhase("before-takeoff");
   checklist.checkAllPhase();

@@ -1,14 +1,22 @@
-// The application's one instance of each engine store, wired to each other and to the storage.
-// The simulator bridge feeds `sim`; views read all three.
+// The engine's stores, wired to each other and to the storage. The simulator bridge feeds `sim`;
+// views read all three.
 
-import { appStorage } from "../bridge/app-bridge";
+import type { DocumentStorage } from "../bridge/storage";
 import { ChecklistProgress } from "./autocheck";
 import { ChecklistStore } from "./checklist.svelte";
 import { SimStore } from "./sim.svelte";
 
-export const checklist: ChecklistStore = new ChecklistStore({
-  storage: appStorage(),
-  liveState: () => sim.aircraft,
-});
-export const sim: SimStore = new SimStore(checklist);
-export const progress = new ChecklistProgress({ checklist, sim });
+export interface EngineStores {
+  checklist: ChecklistStore;
+  sim: SimStore;
+  progress: ChecklistProgress;
+}
+
+export function createEngineStores(storage: DocumentStorage): EngineStores {
+  const checklist: ChecklistStore = new ChecklistStore({
+    storage,
+    liveState: () => sim.aircraft,
+  });
+  const sim: SimStore = new SimStore(checklist);
+  return { checklist, sim, progress: new ChecklistProgress({ checklist, sim }) };
+}

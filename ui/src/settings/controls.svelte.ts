@@ -2,7 +2,6 @@
 // what took effect (or why keys cannot be grabbed in this session), captures the next pressed
 // button for an action, and hands the core's "control-action" events to the checklist.
 
-import { appBridge, appScreen } from "../bridge/app-bridge";
 import type { Bridge } from "../bridge/bridge";
 import { isRecord } from "../engine/profile";
 import {
@@ -12,7 +11,6 @@ import {
   type ControlAction,
   type ControlSettings,
 } from "./control-settings";
-import { settings } from "./settings-store.svelte";
 
 export interface ControlsHolder {
   controls: ControlSettings;
@@ -163,5 +161,3 @@ export class ControlsStore {
     }
   }
 }
-
-export const controls = new ControlsStore(appBridge(), settings, appScreen() === "main");

@@ -1,7 +1,5 @@
 import { checkSoundNames, type CheckSoundName } from "../audio/cue-sounds";
-import { appScreen, appStorage } from "../bridge/app-bridge";
 import type { DocumentStorage } from "../bridge/storage";
-import { catalogue } from "../catalogue/catalogue.svelte";
 import { simSources, type SimSource } from "../engine/profile";
 import { controlSettingsOf, defaultControls, type ControlSettings } from "./control-settings";
 import { isStorableAddress, type AddressedSource } from "./sim-address";
@@ -310,9 +308,3 @@ export class SettingsStore {
     return Object.fromEntries(keys.map((key) => [key, this.#values[key]])) as unknown as Settings;
   }
 }
-
-export const settings = new SettingsStore(
-  appStorage(),
-  catalogue,
-  appScreen() === "second" ? secondScreenDefaults : defaultSettings,
-);

@@ -1,8 +1,4 @@
-import "@fontsource-variable/inter";
-import "./base.css";
-import { appStorage } from "../bridge/app-bridge";
 import type { DocumentStorage } from "../bridge/storage";
-import { installTokenStyles } from "./token-styles";
 import { defaultTheme, themeNames, type ThemeName } from "./tokens";
 
 export const themeKey = "fdc:theme";
@@ -21,8 +17,9 @@ function readTheme(stored: unknown): ThemeName {
 }
 
 /**
- * The colour theme, stored under "fdc:theme". Creating the store puts the token styles in place and
- * applies the saved theme, so the first frame is drawn in it and styled once.
+ * The colour theme, stored under "fdc:theme". Creating the store applies the saved theme, so the
+ * first frame is drawn in it and styled once; the token styles it selects are put in place before
+ * (`installTokenStyles`).
  */
 export class ThemeStore {
   #theme: ThemeName = $state(defaultTheme);
@@ -34,7 +31,6 @@ export class ThemeStore {
     this.#storage = storage;
     this.#doc = doc;
     this.#theme = readTheme(storage.loadStored(themeKey, {}));
-    if (doc) installTokenStyles(doc);
     this.apply();
   }
 
@@ -70,5 +66,3 @@ export class ThemeStore {
     this.setTheme(themeNames[next]);
   }
 }
-
-export const theme = new ThemeStore(appStorage());

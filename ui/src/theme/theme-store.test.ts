@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { MemoryTexts } from "../bridge/memory-texts";
 import { documentStorage } from "../bridge/storage";
 import { ThemeStore } from "./theme-store.svelte";
-import { tokenStyleId, tokenStyleSheet } from "./token-styles";
+import { installTokenStyles, tokenStyleId, tokenStyleSheet } from "./token-styles";
 import { mixPercentages, themeTokens, tokenNames, type ThemeName } from "./tokens";
 
 let medium: MemoryTexts;
@@ -91,8 +91,9 @@ describe("theme tokens", () => {
     }
   });
 
-  it("puts the night tokens in force on the root before any theme is applied", () => {
-    storeWith();
+  it("puts the night tokens in force on the root before any theme is applied, once", () => {
+    installTokenStyles(document);
+    installTokenStyles(document);
     const style = document.getElementById(tokenStyleId)!;
     expect(document.querySelectorAll(`#${tokenStyleId}`)).toHaveLength(1);
     const rootRule = style.textContent!.split("}")[0];

@@ -4,16 +4,16 @@
 // view.
 
 import { mount } from "svelte";
+import { appStoresContext, createAppStores } from "../../../src/app/app-stores";
 import MainView from "../../../src/app/MainView.svelte";
 import { SaveWatch } from "../../../src/app/save-watch.svelte";
 import { CoreLink } from "../../../src/app/startup";
 import { audioCues } from "../../../src/audio/audio-cue-player";
-import { appStoredTexts } from "../../../src/bridge/app-bridge";
+import { appBridge, appStorage, appStoredTexts } from "../../../src/bridge/app-bridge";
 import type { Bridge } from "../../../src/bridge/bridge";
 import { FakeCore } from "../../../src/bridge/fake-core";
-import { sim } from "../../../src/engine/stores";
 import { SecondScreenStore } from "../../../src/settings/second-screen.svelte";
-import { settings } from "../../../src/settings/settings-store.svelte";
+import { installTokenStyles } from "../../../src/theme/token-styles";
 
 export interface MainHarness {
   /** Every subscription and command the interface made, in order. */
@@ -24,6 +24,11 @@ export interface MainHarness {
   /** The fake core itself, for what a test sets up on it (ports in use, paired devices). */
   core: FakeCore;
 }
+
+installTokenStyles(document);
+// The keys' store on the page's own fake core, out of the log the tests read.
+const stores = createAppStores({ storage: appStorage(), bridge: appBridge(), screen: "main" });
+const { sim, settings } = stores;
 
 const core = new FakeCore();
 const harness: MainHarness = {
@@ -61,6 +66,7 @@ void secondScreen.start();
 mount(MainView, {
   target: document.getElementById("app")!,
   props: { link, saves: new SaveWatch(appStoredTexts()), secondScreen },
+  context: appStoresContext(stores),
 });
 
 Object.assign(window, { harness, ready: true });

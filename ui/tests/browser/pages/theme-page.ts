@@ -1,4 +1,8 @@
-import { theme } from "../../../src/theme/theme-store.svelte";
+import "@fontsource-variable/inter";
+import "../../../src/theme/base.css";
+import { appStorage } from "../../../src/bridge/app-bridge";
+import { ThemeStore } from "../../../src/theme/theme-store.svelte";
+import { installTokenStyles } from "../../../src/theme/token-styles";
 import type { ThemeName } from "../../../src/theme/tokens";
 
 export interface ThemeReading {
@@ -16,6 +20,9 @@ export interface ThemeSwitch {
   fades: [string, number][];
   after: ThemeReading;
 }
+
+installTokenStyles(document);
+const theme = new ThemeStore(appStorage());
 
 function computed(element: Element): CSSStyleDeclaration {
   return getComputedStyle(element);

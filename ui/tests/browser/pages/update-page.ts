@@ -3,13 +3,15 @@
 
 import { mount } from "svelte";
 import App from "../../../src/app/App.svelte";
+import { createAppStores } from "../../../src/app/app-stores";
 import { SaveWatch } from "../../../src/app/save-watch.svelte";
 import { audioCues } from "../../../src/audio/audio-cue-player";
-import { appStoredTexts } from "../../../src/bridge/app-bridge";
+import { appBridge, appStorage, appStoredTexts } from "../../../src/bridge/app-bridge";
 import type { Bridge } from "../../../src/bridge/bridge";
 import { FakeCore } from "../../../src/bridge/fake-core";
 import type { FakeUpdater } from "../../../src/bridge/fake-updater";
 import { CoreLink } from "../../../src/app/startup";
+import { installTokenStyles } from "../../../src/theme/token-styles";
 
 export interface UpdateScript {
   updatesEnabled: boolean;
@@ -27,6 +29,10 @@ export interface UpdateHarness {
   opened(): string[];
   start(script: UpdateScript): void;
 }
+
+installTokenStyles(document);
+// The keys' store on the page's own fake core, out of the log the tests read.
+const stores = createAppStores({ storage: appStorage(), bridge: appBridge(), screen: "main" });
 
 const core = new FakeCore();
 
@@ -49,6 +55,7 @@ const harness: UpdateHarness = {
     mount(App, {
       target: document.getElementById("app")!,
       props: {
+        stores,
         link: new CoreLink(recordingCore),
         saves: new SaveWatch(appStoredTexts()),
         flags: Promise.resolve({ updatesEnabled, version: core.version }),
