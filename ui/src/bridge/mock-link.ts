@@ -9,7 +9,7 @@ import type { SimSource } from "./sim-link";
 type MockState = Record<string, boolean | number>;
 
 const cycleSeconds: number = mockFlight.cycleSeconds;
-const steps: { at: number; set: MockState }[] = mockFlight.steps;
+const steps: { at: number; set: Partial<MockState> }[] = mockFlight.steps;
 const passMs = 100;
 
 /** The mock cockpit `seconds` after its start, as mock-flight.json has it (the core plays it too). */
