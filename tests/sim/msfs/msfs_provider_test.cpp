@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "fake_simconnect.h"
@@ -28,19 +29,21 @@ namespace sc = simconnect;
 // What calls answer once the simulator's end of the pipe has gone away.
 constexpr sc::HResult kPipeBroken = static_cast<sc::HResult>(0xC000014Bu);
 
-// Gear handle down, flaps 15°, 2500 ft, everything else 0.0.
-constexpr std::array<double, 17> kReference{1.0, 15.0, 0, 0, 0, 0, 0, 0, 2500.0};
+// Gear handle down, flaps 15°, 2500 ft, 120 kn, and the flags on and off in turn, so that each
+// flag differs from the ones beside it.
+constexpr std::array<double, 17> kReference{1.0,   15.0, 0,   1.0, 0,   1.0, 0,   1.0, 2500.0,
+                                            120.0, 0,    1.0, 0,   1.0, 0,   1.0, 0};
 
 AircraftState reference_state() {
     AircraftState s;
     s.gear_down = true;
     s.flaps_position = 15.0;
     s.altitude_msl = 2500.0;
-    s.speed_ias = 0.0;
-    s.parking_brake = s.avionics_master = s.battery_master = s.lights_landing = false;
-    s.lights_beacon = s.engine_running = s.lights_strobe = s.lights_nav = false;
-    s.lights_taxi = s.pitot_heat = s.autopilot_master = s.spoilers_armed = false;
-    s.seatbelt_sign = false;
+    s.speed_ias = 120.0;
+    s.avionics_master = s.lights_landing = s.engine_running = true;
+    s.parking_brake = s.battery_master = s.lights_beacon = false;
+    s.lights_nav = s.pitot_heat = s.spoilers_armed = true;
+    s.lights_strobe = s.lights_taxi = s.autopilot_master = s.seatbelt_sign = false;
     return s;
 }
 
@@ -237,6 +240,34 @@ TEST(MsfsData, FlagsAreTrueOnlyAboveOneHalfAndNumbersPassUnchanged) {
                         (*number == c.value || (std::isnan(c.value) && std::isnan(*number))))
                 << "value " << c.value;
         }
+    }
+}
+
+// Each row raises one value of a message whose other values are all 0: a definition read into
+// another variable, or two definitions swapped, moves the change to another key.
+TEST(MsfsData, EachValueFillsItsOwnVariable) {
+    const auto decode = [](const std::array<double, 17>& values) {
+        std::array<std::byte, kMsfsDataSize> bytes;
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+        return to_json(decode_msfs_data(bytes));
+    };
+    const nlohmann::ordered_json all_zero = decode({});
+    ASSERT_EQ(all_zero.size(), 17u);
+
+    const char* keys[] = {
+        "gear.down",      "flaps.position", "parkingBrake",   "avionics.master", "battery.master",
+        "lights.landing", "lights.beacon",  "engine.running", "altitude.msl",    "speed.ias",
+        "lights.strobe",  "lights.nav",     "lights.taxi",    "pitot.heat",      "autopilot.master",
+        "spoilers.armed", "seatbelt.sign",
+    };
+    for (std::size_t position = 0; position < std::size(keys); ++position) {
+        std::array<double, 17> values{};
+        values[position] = 1.0;
+        nlohmann::ordered_json expected = all_zero;
+        const std::string key = keys[position];
+        expected[key] =
+            expected[key].is_boolean() ? nlohmann::ordered_json(true) : nlohmann::ordered_json(1.0);
+        EXPECT_EQ(decode(values), expected) << "position " << position;
     }
 }
 

@@ -142,20 +142,52 @@ TEST(RrefReply, DecodesEntriesIntoTheState) {
     }
 }
 
+// Each row raises one index in a full datagram whose other entries are all 0: a row read into
+// another variable, or two rows swapped, moves the change to another key.
 TEST(RrefReply, MapsEveryIndexToItsVariable) {
-    std::vector<std::pair<std::int32_t, float>> entries;
-    for (std::int32_t index = 0; index < kRrefDatarefCount; ++index) entries.push_back({index, 1});
-    const Bytes full = testing::rref_reply(entries);
-    ASSERT_EQ(full.size(), 141u);
-    AircraftState state;
-    EXPECT_TRUE(decode_rref_reply(full, state));
-    EXPECT_EQ(to_json(state).dump(),
-              R"({"gear.down":true,"flaps.position":30.0,"parkingBrake":true,)"
-              R"("avionics.master":true,"battery.master":true,"lights.landing":true,)"
-              R"("lights.beacon":true,"engine.running":true,"altitude.msl":3.28084,)"
-              R"("speed.ias":1.0,"lights.strobe":true,"lights.nav":true,"lights.taxi":true,)"
-              R"("pitot.heat":true,"autopilot.master":true,"spoilers.armed":false,)"
-              R"("seatbelt.sign":true})");
+    const auto full_with = [](std::int32_t raised, float value) {
+        std::vector<std::pair<std::int32_t, float>> entries;
+        for (std::int32_t index = 0; index < kRrefDatarefCount; ++index) {
+            entries.push_back({index, index == raised ? value : 0.0f});
+        }
+        return testing::rref_reply(entries);
+    };
+    const std::string all_zero =
+        R"({"gear.down":false,"flaps.position":0.0,"parkingBrake":false,)"
+        R"("avionics.master":false,"battery.master":false,"lights.landing":false,)"
+        R"("lights.beacon":false,"engine.running":false,"altitude.msl":0.0,"speed.ias":0.0,)"
+        R"("lights.strobe":false,"lights.nav":false,"lights.taxi":false,"pitot.heat":false,)"
+        R"("autopilot.master":false,"spoilers.armed":false,"seatbelt.sign":false})";
+    const Bytes zeros = full_with(-1, 0.0f);
+    ASSERT_EQ(zeros.size(), 141u);
+    AircraftState zero_state;
+    EXPECT_TRUE(decode_rref_reply(zeros, zero_state));
+    EXPECT_EQ(to_json(zero_state).dump(), all_zero);
+
+    const struct {
+        std::int32_t index;
+        float value;
+        const char* key;
+        nlohmann::ordered_json expected;
+    } rows[] = {
+        {0, 1.0f, "gear.down", true},         {1, 1.0f, "flaps.position", 30.0},
+        {2, 1.0f, "parkingBrake", true},      {3, 1.0f, "avionics.master", true},
+        {4, 1.0f, "battery.master", true},    {5, 1.0f, "lights.landing", true},
+        {6, 1.0f, "lights.beacon", true},     {7, 1.0f, "engine.running", true},
+        {8, 1.0f, "altitude.msl", 3.28084},   {9, 1.0f, "speed.ias", 1.0},
+        {10, 1.0f, "lights.strobe", true},    {11, 1.0f, "lights.nav", true},
+        {12, 1.0f, "lights.taxi", true},      {13, 1.0f, "pitot.heat", true},
+        {14, 1.0f, "autopilot.master", true}, {15, -0.5f, "spoilers.armed", true},
+        {16, 1.0f, "seatbelt.sign", true},
+    };
+    ASSERT_EQ(std::size(rows), static_cast<std::size_t>(kRrefDatarefCount));
+    for (const auto& row : rows) {
+        AircraftState state;
+        EXPECT_TRUE(decode_rref_reply(full_with(row.index, row.value), state));
+        auto expected = nlohmann::ordered_json::parse(all_zero);
+        expected[row.key] = row.expected;
+        EXPECT_EQ(to_json(state).dump(), expected.dump()) << "index " << row.index;
+    }
 }
 
 }  // namespace
