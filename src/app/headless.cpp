@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "base/json_input.h"
 #include "bridge/bridge_message.h"
-#include "storage/json_input.h"
 
 namespace quilmora {
 

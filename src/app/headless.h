@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "base/event_sink.h"
 #include "bridge/command_table.h"
-#include "sim/event_sink.h"
 
 namespace quilmora {
 

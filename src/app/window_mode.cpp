@@ -13,13 +13,13 @@
 #include "controls/control_commands.h"
 #include "controls/sdl_button_source.h"
 #include "desktop/running_program.h"
+#include "http/curl_http_client.h"
 #include "server/second_screen.h"
 #include "shell/keybinder_grabber.h"
 #include "shell/shell_app.h"
 #include "shell/webkit_platform.h"
 #include "sim/worker.h"
 #include "storage/data_paths.h"
-#include "updater/curl_http_client.h"
 #include "updater/update_commands.h"
 
 namespace quilmora {
@@ -36,7 +36,7 @@ void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_even
     add_update_commands(
         commands,
         std::make_shared<updater::Updater>(
-            update_settings(), std::make_shared<updater::CurlHttpClient>(user_agent),
+            update_settings(), std::make_shared<http::CurlHttpClient>(user_agent),
             updater::executable_replacer(running_program().value_or(std::filesystem::path()))),
         std::move(page_events));
 }

@@ -14,12 +14,12 @@
 #include "bridge/core_commands.h"
 #include "bridge/storage_commands.h"
 #include "desktop/logger.h"
+#include "http/winhttp_client.h"
 #include "server/second_screen.h"
 #include "sim/worker.h"
 #include "storage/data_paths.h"
 #include "updater/setup_program.h"
 #include "updater/update_commands.h"
-#include "updater/winhttp_client.h"
 
 namespace quilmora {
 
@@ -73,7 +73,7 @@ std::shared_ptr<updater::SetupProgram> enable_updater(CommandTable& table,
     add_update_commands(
         table,
         std::make_shared<updater::Updater>(
-            update_settings(), std::make_shared<updater::WinHttpClient>(user_agent), setup),
+            update_settings(), std::make_shared<http::WinHttpClient>(user_agent), setup),
         std::move(events));
     return setup;
 }

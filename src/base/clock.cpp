@@ -1,4 +1,4 @@
-#include "sim/clock.h"
+#include "base/clock.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "storage/json_input.h"
+#include "base/json_input.h"
 
 namespace quilmora {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-namespace quilmora::updater {
+namespace quilmora {
 
-// A value, or the reason there is none. The updater answers its failures to the page as text,
+// A value, or the reason there is none. Failures are answered to the page as text,
 // so every step hands them back instead of throwing.
 template <typename T>
 class Result {
@@ -41,4 +41,4 @@ inline Status succeeded() {
     return Status::success(Done{});
 }
 
-}  // namespace quilmora::updater
+}  // namespace quilmora

@@ -1,6 +1,6 @@
 #include "bridge/bridge_message.h"
 
-#include "storage/json_input.h"
+#include "base/json_input.h"
 
 namespace quilmora {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "sim/event_sink.h"
+#include "base/event_sink.h"
 
 namespace quilmora {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <variant>
 
+#include "base/event_sink.h"
 #include "bridge/command_table.h"
 #include "desktop/log_level.h"
-#include "sim/event_sink.h"
 
 namespace quilmora {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/event_sink.h"
 #include "bridge/command_table.h"
 #include "bridge/facility_commands.h"
-#include "sim/event_sink.h"
 #include "storage/stored_documents.h"
 
 namespace quilmora {

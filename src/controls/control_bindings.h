@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/event_sink.h"
 #include "controls/control_action.h"
 #include "controls/control_seams.h"
-#include "sim/event_sink.h"
 
 namespace quilmora {
 

@@ -1,4 +1,4 @@
-#include "updater/curl_http_client.h"
+#include "http/curl_http_client.h"
 
 #include <curl/curl.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
-#include "updater/transport_policy.h"
+#include "http/transport_policy.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -234,4 +234,4 @@ Status CurlHttpClient::download(const DownloadRequest& request, DownloadObserver
     return succeeded();
 }
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

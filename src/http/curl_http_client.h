@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "updater/http_client.h"
+#include "http/http_client.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 
 // HttpClient over libcurl: TLS 1.2 or later with peer verification, redirects to HTTPS only,
 // one easy handle per request so that calls from several threads do not meet.
@@ -19,4 +19,4 @@ private:
     std::string user_agent_;
 };
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "updater/result.h"
+#include "base/result.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
@@ -55,4 +55,4 @@ public:
     virtual Status download(const DownloadRequest& request, DownloadObserver& observer) = 0;
 };
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

@@ -1,8 +1,8 @@
-#include "updater/transport_policy.h"
+#include "http/transport_policy.h"
 
-#include "updater/url_parts.h"
+#include "http/url_parts.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 namespace {
 
 bool is_loopback_host(const std::string& host) {
@@ -23,4 +23,4 @@ bool is_loopback_address(std::string_view url) {
     return parts && is_loopback_host(parts->host);
 }
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

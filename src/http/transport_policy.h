@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace quilmora::updater {
+namespace quilmora::http {
 
 // Update traffic goes over HTTPS only. Plain HTTP is let through to this computer alone
 // (127.0.0.1, ::1, localhost), where tests serve releases.
@@ -11,4 +11,4 @@ bool transport_allowed(std::string_view url);
 // Whether the address names this computer; such requests never go through a proxy.
 bool is_loopback_address(std::string_view url);
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

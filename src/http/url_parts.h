@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilmora::updater {
+namespace quilmora::http {
 
 struct UrlParts {
     std::string scheme;  // lower case
@@ -15,4 +15,4 @@ struct UrlParts {
 // transport policy and the connection agree on which host an address names.
 std::optional<UrlParts> parse_url(std::string_view text);
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

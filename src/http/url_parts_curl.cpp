@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "updater/url_parts.h"
+#include "http/url_parts.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 namespace {
 
 std::optional<std::string> url_part(CURLU* url, CURLUPart which) {
@@ -31,4 +31,4 @@ std::optional<UrlParts> parse_url(std::string_view text) {
     return UrlParts{std::move(*scheme), std::move(*host)};
 }
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

@@ -2,9 +2,9 @@
 // After windows.h, which it needs.
 #include <winhttp.h>
 
-#include "updater/url_parts.h"
+#include "http/url_parts.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 
 std::optional<UrlParts> parse_url(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
@@ -29,4 +29,4 @@ std::optional<UrlParts> parse_url(std::string_view text) {
     return UrlParts{parts.nScheme == INTERNET_SCHEME_HTTPS ? "https" : "http", std::move(host)};
 }
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

@@ -1,4 +1,4 @@
-#include "updater/winhttp_client.h"
+#include "http/winhttp_client.h"
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "updater/transport_policy.h"
+#include "http/transport_policy.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -252,4 +252,4 @@ Status WinHttpClient::download(const DownloadRequest& request, DownloadObserver&
     return succeeded();
 }
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

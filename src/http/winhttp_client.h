@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "updater/http_client.h"
+#include "http/http_client.h"
 
-namespace quilmora::updater {
+namespace quilmora::http {
 
 // HttpClient over WinHTTP, the system's own HTTP stack: the system's certificate store and
 // proxy settings, TLS 1.2 or later, no redirect from HTTPS to plain HTTP. One session per
@@ -20,4 +20,4 @@ private:
     std::wstring user_agent_;
 };
 
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

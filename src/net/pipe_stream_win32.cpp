@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sim/net/pipe_stream.h"
+#include "net/pipe_stream.h"
 
 namespace quilmora {
 namespace {

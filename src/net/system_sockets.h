@@ -6,7 +6,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "sim/net/winsock.h"
+#include "net/winsock.h"
 #else
 #include <arpa/inet.h>
 #include <netdb.h>

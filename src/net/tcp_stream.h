@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "sim/net/byte_stream.h"
+#include "net/byte_stream.h"
 
 namespace quilmora {
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "sim/net/tcp_stream.h"
+#include "net/tcp_stream.h"
 
 namespace quilmora {
 namespace {

@@ -2,8 +2,8 @@
 // After winsock2.h, which it needs.
 #include <ws2tcpip.h>
 
-#include "sim/net/tcp_stream.h"
-#include "sim/net/winsock.h"
+#include "net/tcp_stream.h"
+#include "net/winsock.h"
 
 namespace quilmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/net/winsock.h"
+#include "net/winsock.h"
 
 #include <winsock2.h>
 

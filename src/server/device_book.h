@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/clock.h"
+#include "base/clock.h"
 
 namespace quilmora {
 

@@ -7,9 +7,9 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <variant>
 
+#include "base/json_input.h"
 #include "server/request_guard.h"
 #include "server/socket_session.h"
-#include "storage/json_input.h"
 
 namespace quilmora {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "sim/clock.h"
+#include "base/clock.h"
 
 namespace quilmora {
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "base/event_sink.h"
 #include "shell/dispatcher.h"
-#include "sim/event_sink.h"
 
 namespace quilmora {
 

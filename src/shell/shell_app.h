@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "assets/embedded_assets.h"
+#include "base/event_sink.h"
 #include "bridge/background_queue.h"
 #include "bridge/command_table.h"
 #include "bridge/event_fan_out.h"
 #include "shell/dispatcher.h"
 #include "shell/window_definition.h"
-#include "sim/event_sink.h"
 #include "storage/stored_documents.h"
 
 namespace spdlog {

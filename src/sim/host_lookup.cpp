@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "sim/net/system_sockets.h"
+#include "net/system_sockets.h"
 
 namespace quilmora {
 

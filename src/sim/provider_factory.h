@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "sim/clock.h"
+#include "base/clock.h"
 #include "sim/provider.h"
 #include "sim/sim_address.h"
 #include "sim/sim_status.h"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "sim/clock.h"
-#include "sim/event_sink.h"
+#include "base/clock.h"
+#include "base/event_sink.h"
 #include "sim/provider.h"
 #include "sim/sim_control.h"
 

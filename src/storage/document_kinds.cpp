@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "storage/json_input.h"
+#include "base/json_input.h"
 
 namespace quilmora {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "storage/json_input.h"
+#include "base/json_input.h"
 
 namespace quilmora {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "updater/result.h"
+#include "base/result.h"
 
 namespace quilmora::updater {
 

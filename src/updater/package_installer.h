@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "updater/result.h"
+#include "base/result.h"
 
 namespace quilmora::updater {
 

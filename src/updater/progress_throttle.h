@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "sim/clock.h"
+#include "base/clock.h"
 #include "updater/progress_sink.h"
 
 namespace quilmora::updater {

@@ -28,7 +28,7 @@ bool is_header_value(std::string_view value) {
     });
 }
 
-std::optional<std::string> read_headers(const nlohmann::json& args, updater::HttpHeaders& out) {
+std::optional<std::string> read_headers(const nlohmann::json& args, http::HttpHeaders& out) {
     const auto found = args.find("headers");
     if (found == args.end() || found->is_null()) return std::nullopt;
     if (!found->is_object()) return "update_check: argument \"headers\" must be an object";
@@ -89,7 +89,7 @@ void add_update_commands(CommandTable& table, std::shared_ptr<updater::Updater> 
     table.add(
         "update_check",
         [updater](const nlohmann::json& args) {
-            updater::HttpHeaders headers;
+            http::HttpHeaders headers;
             if (auto refused = read_headers(args, headers)) {
                 return CommandReply::failure(std::move(*refused));
             }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
+#include "base/event_sink.h"
 #include "bridge/command_table.h"
-#include "sim/event_sink.h"
 #include "updater/updater.h"
 
 namespace quilmora {

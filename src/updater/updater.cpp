@@ -10,7 +10,7 @@ constexpr long kNoContent = 204;
 
 // Keeps the package in memory: it is verified whole before anything is written to disk, and
 // the size cap bounds it.
-class PackageBuffer final : public DownloadObserver {
+class PackageBuffer final : public http::DownloadObserver {
 public:
     explicit PackageBuffer(ProgressSink& progress) : progress_(progress) {}
 
@@ -32,11 +32,11 @@ private:
 
 }  // namespace
 
-Updater::Updater(UpdaterConfig config, std::shared_ptr<HttpClient> http,
+Updater::Updater(UpdaterConfig config, std::shared_ptr<http::HttpClient> http,
                  std::shared_ptr<PackageInstaller> installer)
     : config_(std::move(config)), http_(std::move(http)), installer_(std::move(installer)) {}
 
-Result<std::optional<UpdateInfo>> Updater::check(const HttpHeaders& headers) {
+Result<std::optional<UpdateInfo>> Updater::check(const http::HttpHeaders& headers) {
     using Answer = Result<std::optional<UpdateInfo>>;
     close();
     if (config_.origin.empty()) return Answer::failure("updates are disabled in this build");
@@ -46,7 +46,7 @@ Result<std::optional<UpdateInfo>> Updater::check(const HttpHeaders& headers) {
                                "\" is not a semantic version");
     }
 
-    GetRequest request;
+    http::GetRequest request;
     request.url =
         manifest_address(config_.origin, config_.target, config_.arch, config_.current_version);
     request.headers = headers;
@@ -55,7 +55,7 @@ Result<std::optional<UpdateInfo>> Updater::check(const HttpHeaders& headers) {
     const auto reply = http_->get(request);
     if (!reply.ok()) return Answer::failure("the update server did not answer: " + reply.error());
     if (reply.value().status == kNoContent) return Answer::success(std::nullopt);
-    if (!is_success(reply.value().status)) {
+    if (!http::is_success(reply.value().status)) {
         return Answer::failure("the update server answered HTTP " +
                                std::to_string(reply.value().status));
     }
@@ -95,7 +95,7 @@ Status Updater::install(ProgressSink& progress) {
     if (const auto ready = installer_->ready(); !ready.ok()) return ready;
 
     PackageBuffer package(progress);
-    DownloadRequest request;
+    http::DownloadRequest request;
     request.url = release->url;
     request.stall_timeout = config_.stall_timeout;
     request.max_bytes = config_.max_package_bytes;

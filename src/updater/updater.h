@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
-#include "updater/http_client.h"
+#include "base/result.h"
+#include "http/http_client.h"
 #include "updater/manifest_address.h"
 #include "updater/package_installer.h"
 #include "updater/progress_sink.h"
 #include "updater/release_manifest.h"
-#include "updater/result.h"
 
 namespace quilmora::updater {
 
@@ -43,12 +43,12 @@ struct UpdateInfo {
 // a check replaces the pending release, and one installation runs at a time.
 class Updater {
 public:
-    Updater(UpdaterConfig config, std::shared_ptr<HttpClient> http,
+    Updater(UpdaterConfig config, std::shared_ptr<http::HttpClient> http,
             std::shared_ptr<PackageInstaller> installer);
 
     // A newer release, which becomes the pending one, or none; fails on network, server and
     // manifest errors. Any earlier pending release is forgotten first.
-    Result<std::optional<UpdateInfo>> check(const HttpHeaders& headers);
+    Result<std::optional<UpdateInfo>> check(const http::HttpHeaders& headers);
 
     // Downloads the pending release, verifies its signature and only then installs it. On
     // failure nothing is installed and the release stays pending for a retry.
@@ -63,7 +63,7 @@ private:
     std::shared_ptr<const ReleaseManifest> pending() const;
 
     const UpdaterConfig config_;
-    const std::shared_ptr<HttpClient> http_;
+    const std::shared_ptr<http::HttpClient> http_;
     const std::shared_ptr<PackageInstaller> installer_;
     mutable std::mutex pending_mutex_;
     std::shared_ptr<const ReleaseManifest> pending_;

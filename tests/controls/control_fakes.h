@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/event_sink.h"
 #include "controls/control_seams.h"
-#include "sim/event_sink.h"
 
 namespace quilmora::testing {
 

@@ -1,4 +1,4 @@
-#include "updater/transport_policy.h"
+#include "http/transport_policy.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <windows.h>
 #endif
 
-namespace quilmora::updater {
+namespace quilmora::http {
 namespace {
 
 // Wine's WinHttpCrackUrl misreads an IPv6 literal (host "[", port 0), so there the address is
@@ -48,4 +48,4 @@ TEST(TransportPolicy, HttpsEverywhereAndPlainHttpOnlyToThisComputer) {
 }
 
 }  // namespace
-}  // namespace quilmora::updater
+}  // namespace quilmora::http

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "http/curl_http_client.h"
 #include "loopback_http_server.h"
 #include "minisign_signer.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
-#include "updater/curl_http_client.h"
 #include "updater/minisign.h"
 #include "updater/setup_program.h"
 #include "updater/updater.h"
@@ -128,7 +128,7 @@ protected:
         config.target = target;
         config.arch = "x86_64";
         return std::make_unique<updater::Updater>(
-            config, std::make_shared<updater::CurlHttpClient>("quilmora-tests"),
+            config, std::make_shared<http::CurlHttpClient>("quilmora-tests"),
             installer ? installer : updater::executable_replacer(installed));
     }
 

@@ -16,9 +16,9 @@
 #ifdef _WIN32
 #include <windows.h>
 
-#include "updater/winhttp_client.h"
+#include "http/winhttp_client.h"
 #else
-#include "updater/curl_http_client.h"
+#include "http/curl_http_client.h"
 #endif
 
 namespace quilmora {
@@ -31,10 +31,10 @@ using testing::Delivery;
 using testing::ServedResponse;
 
 #ifdef _WIN32
-using SystemHttpClient = updater::WinHttpClient;
+using SystemHttpClient = http::WinHttpClient;
 constexpr const char* kOtherPlatform = "linux-x86_64";
 #else
-using SystemHttpClient = updater::CurlHttpClient;
+using SystemHttpClient = http::CurlHttpClient;
 constexpr const char* kOtherPlatform = "windows-x86_64";
 #endif
 const std::string kPlatform = updater::platform_key(updater::kTarget, "x86_64");

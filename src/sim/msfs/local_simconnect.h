@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "sim/clock.h"
+#include "base/clock.h"
 #include "sim/provider.h"
 
 namespace quilmora {

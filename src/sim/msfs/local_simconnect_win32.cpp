@@ -1,10 +1,10 @@
 #include <utility>
 
+#include "net/pipe_stream.h"
 #include "sim/msfs/local_simconnect.h"
 #include "sim/msfs/msfs_provider.h"
 #include "sim/msfs/simconnect_library.h"
 #include "sim/msfs/wire_client.h"
-#include "sim/net/pipe_stream.h"
 
 namespace quilmora {
 

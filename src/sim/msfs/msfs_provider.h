@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "base/clock.h"
 #include "sim/aircraft_state.h"
-#include "sim/clock.h"
 #include "sim/msfs/simconnect_api.h"
 #include "sim/provider.h"
 

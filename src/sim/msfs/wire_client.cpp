@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "net/tcp_stream.h"
 #include "sim/msfs/msfs_data.h"
-#include "sim/net/tcp_stream.h"
 
 namespace quilmora::simconnect {
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "net/byte_stream.h"
 #include "sim/msfs/simconnect_api.h"
-#include "sim/net/byte_stream.h"
 
 namespace quilmora::simconnect {
 

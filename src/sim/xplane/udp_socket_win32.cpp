@@ -3,7 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "sim/net/winsock.h"
+#include "net/winsock.h"
 #include "sim/xplane/socket_address.h"
 #include "sim/xplane/udp_socket.h"
 

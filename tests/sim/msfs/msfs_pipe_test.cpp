@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "net/pipe_stream.h"
 #include "sim/msfs/local_simconnect.h"
-#include "sim/net/pipe_stream.h"
 #include "sim/provider_factory.h"
 #include "support/fake_clock.h"
 #include "wire_rig.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "sim/net/tcp_stream.h"
+#include "net/tcp_stream.h"
 #include "support/fake_clock.h"
 #include "wire_rig.h"
 

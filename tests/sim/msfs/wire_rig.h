@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "fake_simconnect_server.h"
+#include "net/byte_stream.h"
 #include "sim/msfs/msfs_data.h"
 #include "sim/msfs/msfs_provider.h"
 #include "sim/msfs/wire_client.h"
-#include "sim/net/byte_stream.h"
 
 namespace quilmora::testing {
 
