@@ -41,7 +41,7 @@ namespace {
 bool is_merged_flight_write(const nlohmann::json& args) {
     const auto key = args.find("key");
     const auto base = args.find("base");
-    return key != args.end() && key->is_string() && *key == kSharedDocumentKey &&
+    return key != args.end() && key->is_string() && is_shared_document(key->get<std::string>()) &&
            base != args.end() && base->is_string();
 }
 
@@ -58,7 +58,7 @@ std::optional<std::string> RoleTable::refusal(CallerRole role, std::string_view 
     // An unknown name is answered as unknown by the table itself, whoever asks.
     std::string why = std::string(command) + ": not for " + std::string(caller_role_name(role));
     if (grant == Grant::merged_flight) {
-        why += " except the shared flight \"" + std::string(kSharedDocumentKey) +
+        why += " except the shared flight \"" + std::string(shared_document_key()) +
                "\", merged against its \"base\"";
     }
     return why;

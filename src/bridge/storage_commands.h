@@ -13,8 +13,10 @@ namespace quilmora {
 inline constexpr std::string_view kDocumentChangedEvent = "document-changed";
 
 // The stored documents' commands: "storage_write", "storage_set_aside" and "shared_documents".
-// A write of the shared document that names the text it was made from ("base") is merged with
-// what other screens wrote meanwhile; the merged text is the answer, and every page is told.
+// A write's key and text are checked once, where the command comes in. A write of the shared
+// document that names the text it was made from ("base") is merged with what other screens wrote
+// meanwhile: every page, the writer's too, is told the merged text and its revision in one
+// "document-changed" event, and the answer names that revision.
 void add_storage_commands(CommandTable& table, HostFacilities& facilities,
                           std::shared_ptr<EventSink> events);
 

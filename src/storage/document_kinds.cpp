@@ -1,11 +1,11 @@
 #include "storage/document_kinds.h"
 
-#include <array>
-#include <initializer_list>
+#include <stdexcept>
 #include <utility>
 #include <variant>
 
 #include "base/json_input.h"
+#include "storage/stored_documents_json.h"
 
 namespace quilmora {
 
@@ -13,49 +13,30 @@ namespace {
 
 using Type = nlohmann::json::value_t;
 
-struct Member {
-    std::string_view name;
-    Type type;  // number_float stands for any number
-};
+Type member_type(const std::string& name) {
+    if (name == "string") return Type::string;
+    if (name == "boolean") return Type::boolean;
+    if (name == "number") return Type::number_float;
+    if (name == "object") return Type::object;
+    if (name == "array") return Type::array;
+    throw std::logic_error("stored-documents.json names an unknown member type: " + name);
+}
 
-struct DocumentKind {
-    std::string_view key;
-    std::string_view file;
-    std::initializer_list<Member> members;
-};
-
-const std::array<DocumentKind, 3> kKinds{{
-    {"fdc:checklist",
-     "checklist.json",
-     {{"selectedAircraftId", Type::string},
-      {"selectedPhaseId", Type::string},
-      {"manualChecks", Type::object},
-      {"customAircraft", Type::array},
-      {"hiddenDefaults", Type::array}}},
-    {"fdc:settings",
-     "settings.json",
-     {{"locale", Type::string},
-      {"soundEnabled", Type::boolean},
-      {"voiceEnabled", Type::boolean},
-      {"volume", Type::number_float},
-      {"checkSound", Type::string},
-      {"copilotEnabled", Type::boolean},
-      {"simSource", Type::string},
-      {"alwaysOnTop", Type::boolean},
-      {"appOpacity", Type::number_float},
-      {"sidebarOpen", Type::boolean},
-      {"msfsAddress", Type::string},
-      {"xplaneAddress", Type::string},
-      {"secondScreen", Type::boolean},
-      {"secondScreenPort", Type::number_float}}},
-    {"fdc:theme", "theme.json", {{"theme", Type::string}}},
-}};
-
-const DocumentKind* kind_of(std::string_view key) {
-    for (const auto& kind : kKinds) {
-        if (kind.key == key) return &kind;
+// The description is part of the build, so a mistake in it stops the first start, in every test.
+std::vector<StoredDocumentKind> read_description() {
+    std::vector<StoredDocumentKind> kinds;
+    const auto description = nlohmann::ordered_json::parse(kStoredDocumentsJson);
+    for (const auto& [_, entry] : description.items()) {
+        StoredDocumentKind kind{entry.at("key").get<std::string>(),
+                                entry.at("file").get<std::string>(),
+                                entry.at("shared").get<bool>(),
+                                {}};
+        for (const auto& [name, type] : entry.at("members").items()) {
+            kind.members.emplace_back(name, member_type(type.get<std::string>()));
+        }
+        kinds.push_back(std::move(kind));
     }
-    return nullptr;
+    return kinds;
 }
 
 bool has_type(const nlohmann::json& value, Type type) {
@@ -64,35 +45,61 @@ bool has_type(const nlohmann::json& value, Type type) {
 
 }  // namespace
 
+const std::vector<StoredDocumentKind>& stored_document_kinds() {
+    static const std::vector<StoredDocumentKind> kinds = read_description();
+    return kinds;
+}
+
 std::vector<std::string_view> stored_document_keys() {
     std::vector<std::string_view> keys;
-    for (const auto& kind : kKinds) keys.push_back(kind.key);
+    for (const auto& kind : stored_document_kinds()) keys.push_back(kind.key);
     return keys;
 }
 
+const StoredDocumentKind* stored_document_kind(std::string_view key) {
+    for (const auto& kind : stored_document_kinds()) {
+        if (kind.key == key) return &kind;
+    }
+    return nullptr;
+}
+
+std::string_view shared_document_key() {
+    static const std::string_view key = [] {
+        for (const auto& kind : stored_document_kinds()) {
+            if (kind.shared) return std::string_view(kind.key);
+        }
+        throw std::logic_error("stored-documents.json marks no document as shared");
+    }();
+    return key;
+}
+
 bool is_shared_document(std::string_view key) {
-    return key == kSharedDocumentKey;
+    return key == shared_document_key();
 }
 
 std::optional<std::string_view> stored_file_name(std::string_view key) {
-    const auto* kind = kind_of(key);
-    return kind ? std::optional(kind->file) : std::nullopt;
+    const auto* kind = stored_document_kind(key);
+    return kind ? std::optional<std::string_view>(kind->file) : std::nullopt;
 }
 
-std::optional<std::string> document_problem(std::string_view key, std::string_view text) {
-    const auto* kind = kind_of(key);
-    if (!kind) return "unknown stored document \"" + std::string(key) + "\"";
-    auto parsed = parse_outside_json(text);
-    if (auto* refused = std::get_if<std::string>(&parsed)) return std::move(*refused);
-    const auto& document = std::get<nlohmann::json>(parsed);
+std::optional<std::string> document_problem(const StoredDocumentKind& kind,
+                                            const nlohmann::json& document) {
     if (!document.is_object()) return std::string("it is not a JSON object");
-    for (const auto& member : kind->members) {
-        const auto found = document.find(member.name);
-        if (found != document.end() && !has_type(*found, member.type)) {
-            return "its member \"" + std::string(member.name) + "\" has the wrong type";
+    for (const auto& [name, type] : kind.members) {
+        const auto found = document.find(name);
+        if (found != document.end() && !has_type(*found, type)) {
+            return "its member \"" + name + "\" has the wrong type";
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> document_problem(std::string_view key, std::string_view text) {
+    const auto* kind = stored_document_kind(key);
+    if (!kind) return "unknown stored document \"" + std::string(key) + "\"";
+    auto parsed = parse_outside_json(text);
+    if (auto* refused = std::get_if<std::string>(&parsed)) return std::move(*refused);
+    return document_problem(*kind, std::get<nlohmann::json>(parsed));
 }
 
 }  // namespace quilmora

@@ -94,13 +94,10 @@ std::optional<std::string> StoredDocuments::read(std::string_view key) {
 }
 
 std::optional<std::string> StoredDocuments::write(std::string_view key, std::string_view text) {
-    if (!stored_file_name(key)) return "unknown stored document \"" + std::string(key) + "\"";
-    // A text that would be set aside at the next start is refused now, while the page can say so.
-    if (auto problem = document_problem(key, text)) {
-        return "stored document \"" + std::string(key) + "\" refused: " + *problem;
-    }
+    const auto file = stored_file_name(key);
+    if (!file) return "unknown stored document \"" + std::string(key) + "\"";
     std::lock_guard lock(mutex_);
-    auto failed = write_locked(key, text);
+    auto failed = write_locked(*file, text);
     if (failed) {
         unsaved_.insert_or_assign(std::string(key), std::string(text));
     } else if (const auto kept = unsaved_.find(key); kept != unsaved_.end()) {
@@ -113,7 +110,7 @@ std::vector<std::string> StoredDocuments::write_unsaved() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> still;
     for (auto kept = unsaved_.begin(); kept != unsaved_.end();) {
-        if (write_locked(kept->first, kept->second)) {
+        if (write_locked(*stored_file_name(kept->first), kept->second)) {
             still.push_back(kept->first);
             ++kept;
         } else {
@@ -127,12 +124,12 @@ StoredDocuments::~StoredDocuments() {
     write_unsaved();
 }
 
-std::optional<std::string> StoredDocuments::write_locked(std::string_view key,
+std::optional<std::string> StoredDocuments::write_locked(std::string_view file,
                                                          std::string_view text) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) return "cannot create " + folder_.string() + ": " + error.message();
-    return write_file_atomically(folder_ / *stored_file_name(key), text);
+    return write_file_atomically(folder_ / file, text);
 }
 
 std::variant<std::filesystem::path, std::string> StoredDocuments::set_aside(std::string_view key,

@@ -46,9 +46,10 @@ public:
     // The document's text as stored now; empty when there is none or it cannot be read.
     std::optional<std::string> read(std::string_view key);
 
-    // Replaces the document atomically. Answers the reason when the text is not a document of
-    // the key's kind or the disk said no; the old file then stays. A text the disk refused is
-    // kept as the key's unsaved one until a later write of the key lands.
+    // Replaces the document atomically with `text`, which the caller found to be of the key's
+    // kind (storage_write checks each where it comes in). Answers the reason when the key names
+    // no document or the disk said no; the old file then stays. A text the disk refused is kept
+    // as the key's unsaved one until a later write of the key lands.
     std::optional<std::string> write(std::string_view key, std::string_view text);
 
     // Writes each unsaved text again; answers the keys still unsaved.
@@ -65,7 +66,7 @@ private:
     std::filesystem::path next_copy_path(std::string_view file) const;
     void drop_old_copies(std::string_view file) const;
 
-    std::optional<std::string> write_locked(std::string_view key, std::string_view text);
+    std::optional<std::string> write_locked(std::string_view file, std::string_view text);
 
     std::filesystem::path folder_;
     std::mutex mutex_;

@@ -201,16 +201,82 @@ TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage)
     EXPECT_EQ(bridge.table.call("shared_documents", json::object()).value,
               (json{{"fdc:checklist", R"({"manualChecks":{"b":1}})"}}));
 
-    const auto reply = bridge.table.call("storage_write", {{"key", "fdc:checklist"},
-                                                           {"text", R"({"manualChecks":{"a":1}})"},
-                                                           {"base", R"({"manualChecks":{}})"}});
-    ASSERT_TRUE(reply.ok) << reply.error;
-    const std::string merged = R"({"manualChecks":{"a":1,"b":1}})";
-    EXPECT_EQ(reply.value, (json{{"text", merged}}));
-    EXPECT_EQ(bridge.facilities.stored["fdc:checklist"], merged);
-    const nlohmann::ordered_json told{{"key", "fdc:checklist"}, {"text", merged}};
-    EXPECT_EQ(bridge.events->received,
-              (std::vector<std::string>{"document-changed " + told.dump()}));
+    // The merged text reaches every page, the writer's too, once: in the event. The answer names
+    // the revision the event carries, and every write of the document makes the next one.
+    const struct {
+        json args;
+        std::string stored;
+        const char* told;  // nullptr when no page is told
+    } writes[] = {
+        {{{"key", "fdc:checklist"},
+          {"text", R"({"manualChecks":{"a":1}})"},
+          {"base", R"({"manualChecks":{}})"}},
+         R"({"manualChecks":{"a":1,"b":1}})",
+         R"({"key":"fdc:checklist","text":"{\"manualChecks\":{\"a\":1,\"b\":1}}","revision":1})"},
+        {{{"key", "fdc:checklist"}, {"text", R"({"manualChecks":{}})"}},
+         R"({"manualChecks":{}})",
+         nullptr},
+        {{{"key", "fdc:checklist"}, {"text", R"({"selectedPhaseId":"taxi"})"}, {"base", ""}},
+         R"({"manualChecks":{},"selectedPhaseId":"taxi"})",
+         R"({"key":"fdc:checklist","text":"{\"manualChecks\":{},\"selectedPhaseId\":\"taxi\"}","revision":3})"},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.args.dump());
+        bridge.events->received.clear();
+        const auto reply = bridge.table.call("storage_write", write.args);
+        ASSERT_TRUE(reply.ok) << reply.error;
+        EXPECT_EQ(bridge.facilities.stored["fdc:checklist"], write.stored);
+        if (!write.told) {
+            EXPECT_EQ(reply.value, nullptr);
+            EXPECT_TRUE(bridge.events->received.empty());
+            continue;
+        }
+        const auto told = json::parse(write.told);
+        EXPECT_EQ(reply.value, (json{{"revision", told["revision"]}}));
+        EXPECT_EQ(bridge.events->received,
+                  (std::vector<std::string>{"document-changed " +
+                                            nlohmann::ordered_json::parse(write.told).dump()}));
+    }
+}
+
+// The text is read once, at the door: what would be set aside at the next start is not written.
+TEST(BridgeCommands, RefusesDocumentsOfTheWrongShapeBeforeWritingThem) {
+    const struct {
+        const char* key;
+        std::string text;
+        const char* base;  // nullptr for a write without a base
+    } refused[] = {
+        {"fdc:theme", "{\"theme\":", nullptr},
+        {"fdc:theme", "[]", nullptr},
+        {"fdc:theme", "{\"theme\":5}", nullptr},
+        {"fdc:settings", "{\"volume\":\"loud\"}", nullptr},
+        {"fdc:settings", "{\"controls\":true}", nullptr},
+        {"fdc:settings", "{\"autoAdvance\":1}", nullptr},
+        {"fdc:settings", "{\"textSize\":\"large\"}", nullptr},
+        {"fdc:checklist", "{\"customAircraft\":{}}", nullptr},
+        {"fdc:theme", std::string("{\"theme\":\"day\"}\0garbage", 23), nullptr},
+        // What the merge makes is checked too.
+        {"fdc:checklist", "{\"hiddenDefaults\":7}", ""},
+        {"fdc:checklist", "[1]", "{}"},
+        {"fdc:checklist", "", ""},
+    };
+    for (const auto& c : refused) {
+        Bridge bridge;
+        json args{{"key", c.key}, {"text", c.text}};
+        if (c.base) args["base"] = c.base;
+        const auto reply = bridge.table.call("storage_write", args);
+        EXPECT_FALSE(reply.ok) << args.dump();
+        EXPECT_NE(reply.error.find("cannot be saved now"), std::string::npos) << reply.error;
+        EXPECT_TRUE(bridge.facilities.calls.empty()) << args.dump();
+        EXPECT_TRUE(bridge.events->received.empty()) << args.dump();
+    }
+    // What the interface writes is accepted.
+    Bridge bridge;
+    const std::string settings =
+        R"({"locale":"en","volume":0.8,"controls":{"keys":false},"autoAdvance":true,"textSize":110})";
+    EXPECT_TRUE(
+        bridge.table.call("storage_write", {{"key", "fdc:settings"}, {"text", settings}}).ok);
+    EXPECT_EQ(bridge.facilities.stored["fdc:settings"], settings);
 }
 
 TEST(BridgeCommands, AFailedWriteIsRefusedWithoutNamingTheDataFolder) {

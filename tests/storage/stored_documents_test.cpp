@@ -55,28 +55,13 @@ TEST_F(StoredDocumentsTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryBehind)
               (std::map<std::string, std::string>{{"fdc:settings", R"({"locale":"en"})"}}));
 }
 
-TEST_F(StoredDocumentsTest, RefusedWritesKeepTheOldDocument) {
+// Whether a text is of its key's kind is checked where a write comes in (storage_write's tests);
+// here only the key decides.
+TEST_F(StoredDocumentsTest, WritesUnderKeysThatNameNoDocumentAreRefused) {
     StoredDocuments documents(folder_);
     ASSERT_EQ(documents.write("fdc:theme", R"({"theme":"day"})"), std::nullopt);
-    const struct {
-        const char* key;
-        std::string text;
-    } refused[] = {
-        // Texts that would only be set aside at the next start.
-        {"fdc:theme", "{\"theme\":"},
-        {"fdc:theme", "[]"},
-        {"fdc:theme", "{\"theme\":5}"},
-        {"fdc:settings", "{\"volume\":\"loud\"}"},
-        {"fdc:checklist", "{\"customAircraft\":{}}"},
-        {"fdc:theme", std::string("{\"theme\":\"day\"}\0garbage", 23)},
-        // Keys that name no document.
-        {"fdc:other", "{}"},
-        {"theme.json", "{}"},
-        {"../fdc:theme", "{}"},
-        {"", "{}"},
-    };
-    for (const auto& c : refused) {
-        EXPECT_TRUE(documents.write(c.key, c.text).has_value()) << c.key << " " << c.text;
+    for (const char* key : {"fdc:other", "theme.json", "../fdc:theme", ""}) {
+        EXPECT_TRUE(documents.write(key, "{}").has_value()) << key;
     }
     EXPECT_EQ(read("theme.json"), R"({"theme":"day"})");
     EXPECT_EQ(files(), std::vector<std::string>{"theme.json"});
@@ -177,6 +162,8 @@ TEST_F(StoredDocumentsTest, DocumentsOfTheWrongShapeAreKeptAside) {
         {"checklist.json", R"({"customAircraft":{"id":"c172"}})"},
         {"checklist.json", R"({"hiddenDefaults":"c172"})"},
         {"settings.json", R"({"soundEnabled":"yes"})"},
+        {"settings.json", R"({"controls":[],"autoAdvance":true,"textSize":110})"},
+        {"settings.json", R"({"textSize":"large"})"},
         {"settings.json", std::string("{\"locale\":\"fr\"}\0\0\0", 18)},
         {"theme.json", R"("night")"},
     };

@@ -8,11 +8,13 @@
 //
 // A shared document is written by every screen: each write names its base, the core's text it
 // was made from, so that the core can merge it with what other screens wrote meanwhile. The
-// merged text comes back as the write's answer and as a "document-changed" event, and the page
-// takes it up once no change of its own is on its way. The core publishes a merge before it
-// answers, so what the page heard after its own write's event is newer than that write's answer.
+// merged text reaches every screen once, in a "document-changed" event with its revision; a
+// write's answer names only the revision it made. When that is the revision right after the
+// base's, nothing else was merged and the page's own text is the core's: the event is its echo
+// and is not taken up. Otherwise the page takes up the event of that revision, or a later one.
 
 import { hostFacilities, type Bridge } from "./bridge";
+import { sharedKeys } from "./stored-documents";
 import {
   SaveStateListeners,
   type AsideCopy,
@@ -20,6 +22,8 @@ import {
   type ReportingTexts,
   type SaveState,
 } from "./storage";
+
+export { sharedKeys };
 
 /** Runs `then` once, `ms` from now. */
 export type Wait = (ms: number, then: () => void) => void;
@@ -44,14 +48,32 @@ function copyPath(answer: unknown): string | undefined {
   return typeof copy === "string" && copy !== "" ? copy : undefined;
 }
 
-/** The documents every screen shares through the core; the others describe one screen. */
-export const sharedKeys: ReadonlySet<string> = new Set(["fdc:checklist"]);
-
-/** The merged text a shared write was answered with; undefined for a plain acknowledgement. */
-function mergedText(answer: unknown): string | undefined {
-  const text = (answer as { text?: unknown } | null)?.text;
-  return typeof text === "string" ? text : undefined;
+/** The revision a shared write's answer names; undefined when it names none. */
+function revisionOf(answer: unknown): number | undefined {
+  const revision = (answer as { revision?: unknown } | null)?.revision;
+  return typeof revision === "number" ? revision : undefined;
 }
+
+/** A shared document as the core published it, with its revision where the core named one. */
+interface Published {
+  text: string;
+  revision?: number;
+}
+
+/** Where the page stands with a shared document. */
+interface SharedText {
+  /** The core's text the page's own was made from: a write's base. */
+  base: string;
+  /** Its revision; undefined until the core named one, and again after the road to it was lost. */
+  baseRevision?: number;
+  /** The last revision taken up or outdated: what the events name up to it is not taken up. */
+  seen?: number;
+  /** The latest text published while a change of the page's own was on its way or waiting. */
+  newer?: Published;
+}
+
+const outdated = (shared: SharedText, revision: number | undefined) =>
+  revision !== undefined && shared.seen !== undefined && revision <= shared.seen;
 
 const reasonOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -73,11 +95,8 @@ export class CoreTexts implements ReportingTexts {
   #saved = new Map<string, string>();
   #copies: AsideCopy[];
   #listeners = new SaveStateListeners();
-  /** Each shared key's last text from the core that the page's own text was made from. */
-  #bases = new Map<string, string>();
+  #shared = new Map<string, SharedText>();
   #changeListeners = new Map<string, Set<() => void>>();
-  /** The shared texts the core published while the key's writes were under way, in order. */
-  #heardWhileBusy = new Map<string, string[]>();
 
   /** `copiedAtStart`: what the core itself put aside before the page started. */
   constructor(
@@ -90,7 +109,7 @@ export class CoreTexts implements ReportingTexts {
     this.#wait = wait;
     this.#texts = new Map(Object.entries(preloaded));
     this.#copies = [...copiedAtStart];
-    for (const key of sharedKeys) this.#bases.set(key, preloaded[key] ?? "");
+    for (const key of sharedKeys) this.#shared.set(key, { base: preloaded[key] ?? "" });
   }
 
   read(key: string): string | null {
@@ -135,24 +154,25 @@ export class CoreTexts implements ReportingTexts {
   }
 
   /**
-   * Takes up a shared key's text as the core now holds it, unless a change of the page's own is
-   * on its way or waiting: that write's answer carries the merge, and the write must keep the
-   * base its text was made from.
+   * Takes up a shared key's text as the core published it, unless its revision is one the page
+   * already has, or a change of the page's own is on its way or waiting: the write must keep the
+   * base its text was made from, and the latest text waits until the write is answered.
    */
-  receive(key: string, text: string): void {
-    if (!sharedKeys.has(key)) return;
-    if (this.#busy.has(key)) this.#heardWhileBusy.get(key)?.push(text);
-    if (this.#busy.has(key) || this.#unsaved.has(key)) return;
-    this.#bases.set(key, text);
-    this.#adopt(key, text);
+  receive(key: string, text: string, revision?: number): void {
+    const shared = this.#shared.get(key);
+    if (!shared || outdated(shared, revision)) return;
+    if (this.#busy.has(key) || this.#unsaved.has(key)) shared.newer = { text, revision };
+    else this.#take(key, shared, { text, revision });
   }
 
   /**
    * After the road to the core was lost: takes up the core's shared documents, and sends again
-   * a change that could not be saved meanwhile, on the base it was made from.
+   * a change that could not be saved meanwhile, on the base it was made from. What was heard
+   * before may come from a core that has since started again, and counted its revisions anew.
    */
   resync(documents: Readonly<Record<string, string>>): void {
-    for (const key of sharedKeys) {
+    for (const [key, shared] of this.#shared) {
+      shared.baseRevision = shared.seen = shared.newer = undefined;
       if (this.#unsaved.has(key)) this.#tryNow(key);
       else if (documents[key] !== undefined) this.receive(key, documents[key]);
     }
@@ -171,7 +191,6 @@ export class CoreTexts implements ReportingTexts {
   #start(key: string): void {
     if (this.#busy.has(key)) return;
     this.#busy.add(key);
-    this.#heardWhileBusy.set(key, []);
     this.#attempt(key);
     this.#listeners.notify();
   }
@@ -197,43 +216,57 @@ export class CoreTexts implements ReportingTexts {
       this.#finish(key);
       return;
     }
-    const base = this.#bases.get(key);
-    const args = base === undefined ? { key, text } : { key, text, base };
+    const shared = this.#shared.get(key);
+    const baseRevision = shared?.baseRevision;
+    const args = shared === undefined ? { key, text } : { key, text, base: shared.base };
     this.#call("storage_write", args).then(
       (answer) => {
-        const merged = mergedText(answer);
-        this.#saved.set(key, merged ?? text);
+        this.#saved.set(key, text);
         this.#failed.delete(key);
         const newerWaits = this.#unsaved.get(key) !== text;
         if (!newerWaits) this.#unsaved.delete(key);
-        // A newer text was made from the same base, without the other screens' changes merged
-        // here: it keeps that base, or its write would take those changes back.
-        if (merged !== undefined && !newerWaits) {
-          const latest = this.#latestSince(key, merged) ?? merged;
-          this.#bases.set(key, latest);
-          this.#adopt(key, latest);
-        }
+        if (shared) this.#merged(shared, text, baseRevision, revisionOf(answer), newerWaits);
         this.#attemptSucceeded(key);
       },
       (error) => this.#attemptFailed(key, reasonOf(error)),
     );
   }
 
-  /** The last text published after `merged` while the key was busy: another screen's, newer. */
-  #latestSince(key: string, merged: string): string | undefined {
-    const heard = this.#heardWhileBusy.get(key) ?? [];
-    const echo = heard.lastIndexOf(merged);
-    return echo >= 0 && echo < heard.length - 1 ? heard[heard.length - 1] : undefined;
+  /** A shared write the core merged into `revision`, made from the base of `baseRevision`. */
+  #merged(
+    shared: SharedText,
+    text: string,
+    baseRevision: number | undefined,
+    revision: number | undefined,
+    newerWaits: boolean,
+  ): void {
+    if (revision === undefined) return;
+    if (baseRevision !== undefined && revision === baseRevision + 1) {
+      // Nothing else was merged: the core holds this text, and the next write is made from it.
+      shared.base = text;
+      shared.baseRevision = shared.seen = revision;
+    } else if (!newerWaits) {
+      // Other screens' changes were merged: the event of this revision carries them. A newer text
+      // of the page's own keeps its base, or its write would take those changes back.
+      shared.seen = revision - 1;
+    }
   }
 
+  /** Ends the key's attempts, and takes up what was published meanwhile once nothing waits. */
   #finish(key: string): void {
     this.#busy.delete(key);
-    this.#heardWhileBusy.delete(key);
+    const shared = this.#shared.get(key);
+    const newer = shared?.newer;
+    if (!shared || !newer || this.#unsaved.has(key)) return;
+    shared.newer = undefined;
+    if (!outdated(shared, newer.revision)) this.#take(key, shared, newer);
   }
 
-  #adopt(key: string, text: string): void {
-    if (this.#texts.get(key) === text) return;
-    this.#texts.set(key, text);
+  #take(key: string, shared: SharedText, published: Published): void {
+    shared.base = published.text;
+    shared.baseRevision = shared.seen = published.revision;
+    if (this.#texts.get(key) === published.text) return;
+    this.#texts.set(key, published.text);
     for (const listener of [...(this.#changeListeners.get(key) ?? [])]) listener();
   }
 
@@ -277,7 +310,8 @@ export function followDocumentChanges(
   texts: CoreTexts,
 ): () => void {
   return bridge.listen("document-changed", (payload) => {
-    const { key, text } = (payload ?? {}) as { key?: unknown; text?: unknown };
-    if (typeof key === "string" && typeof text === "string") texts.receive(key, text);
+    const { key, text, revision } = (payload ?? {}) as Record<string, unknown>;
+    if (typeof key !== "string" || typeof text !== "string") return;
+    texts.receive(key, text, typeof revision === "number" ? revision : undefined);
   });
 }

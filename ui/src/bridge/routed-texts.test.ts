@@ -8,7 +8,7 @@ it("sends the shared checklist to the core and keeps the screen's own documents 
   const core = {
     invoke<T>(cmd: string, args?: Record<string, unknown>) {
       sent.push({ cmd, ...args });
-      return Promise.resolve({ text: '{"merged":true}' } as T);
+      return Promise.resolve({ revision: 1 } as T);
     },
   };
   localStorage.clear();
@@ -24,6 +24,7 @@ it("sends the shared checklist to the core and keeps the screen's own documents 
   texts.write("fdc:settings", '{"locale":"fr"}');
   texts.write("fdc:checklist", '{"mine":true}');
   expect(texts.saveState()).toEqual({ pending: ["fdc:checklist"], failed: [] });
+  shared.receive("fdc:checklist", '{"merged":true}', 1);
   await new Promise((resolve) => setTimeout(resolve, 0));
 
   expect(localStorage.getItem("fdc:settings")).toBe('{"locale":"fr"}');

@@ -1,7 +1,7 @@
 // A served page keeps two media: the documents every screen shares go to the core, the ones that
 // describe this screen alone (its settings, its theme) stay in the browser's localStorage.
 
-import { sharedKeys } from "./core-texts";
+import { sharedKeys } from "./stored-documents";
 import type { AsideCopy, AsidePart, ReportingTexts, SaveState } from "./storage";
 
 export class RoutedTexts implements ReportingTexts {

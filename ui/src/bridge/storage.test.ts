@@ -216,28 +216,49 @@ describe("CoreTexts putting data aside", () => {
 
 describe("CoreTexts sharing a document with other screens", () => {
   const checklist = "fdc:checklist";
-  const merged = (text: string) => ({ text });
+  const revision = (number: number) => ({ revision: number });
 
   function sharedTexts(preloaded: Record<string, string> = { [checklist]: "A" }) {
     const made = coreTexts(preloaded);
+    const hub = new EventHub();
+    followDocumentChanges(hub, made.texts);
+    const publish = (text: string, number?: number) =>
+      hub.emit("document-changed", { key: checklist, text, revision: number });
     const told: string[] = [];
     made.texts.onChanged(checklist, () => told.push(made.texts.read(checklist)!));
-    return { ...made, told };
+    return { ...made, hub, publish, told };
   }
 
-  it("sends each write with its base and takes up the merged answer", async () => {
-    const { core, texts, told } = sharedTexts();
+  it("sends each write with its base, and takes up its merge unless nothing else was merged", async () => {
+    const { core, texts, told, publish } = sharedTexts();
+    // The preloaded text names no revision: the first merge is taken up.
     texts.write(checklist, "B");
-    await core.answer(true, merged("AB"));
+    publish("AB", 1);
+    await core.answer(true, revision(1));
     expect([texts.read(checklist), told, texts.savedTexts()]).toEqual([
       "AB",
       ["AB"],
-      { [checklist]: "AB" },
+      { [checklist]: "B" },
     ]);
+    // The revision after the base's: the event is the write's own echo.
     texts.write(checklist, "ABC");
-    await core.answer(true, merged("ABC"));
-    expect(core.bases).toEqual(["A", "AB"]);
-    expect(told).toEqual(["AB"]);
+    publish("ABC'", 2);
+    await core.answer(true, revision(2));
+    expect([texts.read(checklist), told]).toEqual(["ABC", ["AB"]]);
+    // Another screen wrote in between: the merge of this write's revision is taken up.
+    texts.write(checklist, "ABCD");
+    publish("XABC", 3);
+    publish("XABCD", 4);
+    await core.answer(true, revision(4));
+    expect([texts.read(checklist), told]).toEqual(["XABCD", ["AB", "XABCD"]]);
+    // The answer may come before the events: another screen's older revision is not shown.
+    texts.write(checklist, "XABCDE");
+    await core.answer(true, revision(6));
+    publish("YXABCD", 5);
+    expect([texts.read(checklist), told]).toEqual(["XABCDE", ["AB", "XABCD"]]);
+    publish("YXABCDE", 6);
+    expect(core.bases).toEqual(["A", "AB", "ABC", "XABCD"]);
+    expect([texts.read(checklist), told]).toEqual(["YXABCDE", ["AB", "XABCD", "YXABCDE"]]);
   });
 
   it("sends an empty base for a document the core has none of yet", async () => {
@@ -248,50 +269,73 @@ describe("CoreTexts sharing a document with other screens", () => {
   });
 
   it("keeps a newer text and the base it was made from while an older write's answer comes back", async () => {
-    const { core, texts, told } = sharedTexts();
+    const { core, texts, told, publish } = sharedTexts();
     texts.write(checklist, "B");
     texts.write(checklist, "BC");
-    await core.answer(true, merged("XB"));
+    publish("XB", 2);
+    await core.answer(true, revision(2));
     expect([texts.read(checklist), told]).toEqual(["BC", []]);
     expect(core.sent.at(-1)).toBe("fdc:checklist=BC");
-    await core.answer(true, merged("XBC"));
+    publish("XBC", 3);
+    await core.answer(true, revision(3));
     expect(core.bases).toEqual(["A", "A"]);
+    expect([texts.read(checklist), told]).toEqual(["XBC", ["XBC"]]);
+
+    // When nothing else was merged, the newer text is made from the one just saved, so that
+    // taking a change back reaches the core.
+    texts.write(checklist, "XBCD");
+    texts.write(checklist, "XBC");
+    publish("XBCD", 4);
+    await core.answer(true, revision(4));
+    publish("XBC", 5);
+    await core.answer(true, revision(5));
+    expect(core.bases).toEqual(["A", "A", "XBC", "XBCD"]);
     expect([texts.read(checklist), told]).toEqual(["XBC", ["XBC"]]);
   });
 
   it("takes up another screen's change only while no change of its own is on its way", async () => {
-    const { core, texts, told } = sharedTexts();
-    const hub = new EventHub();
-    followDocumentChanges(hub, texts);
-    hub.emit("document-changed", { key: checklist, text: "A2" });
-    hub.emit("document-changed", { key: checklist, text: "A2" });
+    const { core, texts, told, hub, publish } = sharedTexts();
+    publish("A2", 1);
+    publish("A2", 1);
     expect([texts.read(checklist), told]).toEqual(["A2", ["A2"]]);
 
     texts.write(checklist, "A2B");
-    hub.emit("document-changed", { key: checklist, text: "A3" });
+    publish("A3", 2);
     expect(texts.read(checklist)).toBe("A2B");
-    await core.answer(true, merged("A3B"));
+    publish("A3B", 3);
+    await core.answer(true, revision(3));
     expect(core.bases).toEqual(["A2"]);
     expect(told).toEqual(["A2", "A3B"]);
 
-    for (const payload of [null, { key: checklist }, { key: "fdc:theme", text: "T" }]) {
+    for (const payload of [
+      null,
+      { key: checklist },
+      { key: "fdc:theme", text: "T" },
+      { key: checklist, text: "old", revision: 2 },
+    ]) {
       hub.emit("document-changed", payload);
     }
     expect([texts.read(checklist), texts.read("fdc:theme")]).toEqual(["A3B", null]);
   });
 
   it("takes up what another screen wrote after its own write's event, whichever comes first of that and the answer", async () => {
-    const { core, texts, told } = sharedTexts();
-    const hub = new EventHub();
-    followDocumentChanges(hub, texts);
+    const { core, texts, told, publish } = sharedTexts();
     texts.write(checklist, "AB");
-    for (const text of ["A0", "XAB", "XABY"]) {
-      hub.emit("document-changed", { key: checklist, text });
+    for (const [text, number] of [
+      ["A0", 1],
+      ["XAB", 2],
+      ["XABY", 3],
+    ] as const) {
+      publish(text, number);
     }
-    await core.answer(true, merged("XAB"));
+    await core.answer(true, revision(2));
     expect([texts.read(checklist), told]).toEqual(["XABY", ["XABY"]]);
     texts.write(checklist, "XABYC");
     expect(core.bases).toEqual(["A", "XABY"]);
+    await core.answer(true, revision(4));
+    publish("XABYC", 4);
+    publish("XABYCZ", 5);
+    expect([texts.read(checklist), told]).toEqual(["XABYCZ", ["XABY", "XABYCZ"]]);
   });
 
   it("after the road came back, sends again a change that failed, on its old base", async () => {
@@ -302,13 +346,15 @@ describe("CoreTexts sharing a document with other screens", () => {
       time.pass();
     }
     await core.answer(false);
-    texts.receive(checklist, "Z");
+    texts.receive(checklist, "Z", 7);
     expect(texts.read(checklist)).toBe("B");
 
+    // The core may have started again: its revisions count from the start once more.
     texts.resync({ [checklist]: "Z" });
     expect(core.sent.at(-1)).toBe("fdc:checklist=B");
     expect(core.bases.at(-1)).toBe("A");
-    await core.answer(true, merged("ZB"));
+    await core.answer(true, revision(1));
+    texts.receive(checklist, "ZB", 1);
     texts.resync({ [checklist]: "ZB2" });
     texts.resync({});
     expect([texts.read(checklist), told]).toEqual(["ZB2", ["ZB", "ZB2"]]);

@@ -2,12 +2,13 @@
 // be used listed to be kept aside, and written with its members in their stored order.
 
 import type { AsidePart } from "../bridge/storage";
+import { checklistKey } from "../bridge/stored-documents";
 import type { ManualCheck } from "./autocheck";
 import { defaultAircraft } from "./library";
 import { isPrototypeKey, readStoredProfile } from "./limits";
 import { copyProfile, isRecord, type AircraftProfile } from "./profile";
 
-export const checklistKey = "fdc:checklist";
+export { checklistKey };
 
 const isManualCheck = (value: unknown): value is ManualCheck =>
   isRecord(value) && typeof value.value === "boolean" && typeof value.base === "boolean";

@@ -1,11 +1,12 @@
 import { checkSoundNames, type CheckSoundName } from "../audio/cue-sounds";
 import type { DocumentStorage } from "../bridge/storage";
+import { settingsKey } from "../bridge/stored-documents";
 import { simSources, type SimSource } from "../engine/profile";
 import { controlSettingsOf, defaultControls, type ControlSettings } from "./control-settings";
 import { isStorableAddress, type AddressedSource } from "./sim-address";
 import { textSizeOf } from "./text-size";
 
-export const settingsKey = "fdc:settings";
+export { settingsKey };
 
 export interface Settings {
   locale: string;

@@ -1,7 +1,8 @@
 import type { DocumentStorage } from "../bridge/storage";
+import { themeKey } from "../bridge/stored-documents";
 import { defaultTheme, themeNames, type ThemeName } from "./tokens";
 
-export const themeKey = "fdc:theme";
+export { themeKey };
 
 /** The root's class while the colours fade into a new theme (base.css), a little longer. */
 export const themeFadingClass = "theme-fading";
