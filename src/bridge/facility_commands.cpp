@@ -65,7 +65,8 @@ void add_opener_command(CommandTable& table, HostFacilities& facilities) {
         if (!url) return bad_argument("open_url", "url", "string");
         // Only addresses a browser, mail or phone program handles; never files or programs.
         if (!is_openable_url(*url)) {
-            return CommandReply::failure("open_url: only http, https, mailto and tel addresses");
+            return CommandReply::failure("open_url: only " + openable_schemes_text() +
+                                         " addresses");
         }
         return CommandReply::done_or(facilities.open_url(*url));
     });

@@ -1,9 +1,11 @@
 #include "desktop/url_policy.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <string>
+
+#include "desktop/link_schemes.h"
 
 namespace quilmora {
 
@@ -22,14 +24,30 @@ std::string url_scheme(std::string_view url) {
     return lower;
 }
 
+const std::vector<std::string>& openable_schemes() {
+    static const auto schemes =
+        nlohmann::json::parse(kLinkSchemesJson).at("openable").get<std::vector<std::string>>();
+    return schemes;
+}
+
+std::string openable_schemes_text() {
+    const auto& schemes = openable_schemes();
+    std::string text;
+    for (std::size_t i = 0; i < schemes.size(); ++i) {
+        if (i > 0) text += i + 1 == schemes.size() ? " and " : ", ";
+        text += schemes[i];
+    }
+    return text;
+}
+
 bool is_openable_url(std::string_view url) {
-    static constexpr std::array<std::string_view, 4> kSchemes{"http", "https", "mailto", "tel"};
+    const auto& schemes = openable_schemes();
     const bool plain = std::none_of(url.begin(), url.end(), [](char c) {
         return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
     });
     if (!plain) return false;
     const std::string scheme = url_scheme(url);
-    if (std::find(kSchemes.begin(), kSchemes.end(), scheme) == kSchemes.end()) return false;
+    if (std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) return false;
     // "http:" alone names no place to go.
     return url.size() > scheme.size() + 1;
 }

@@ -1,11 +1,14 @@
 #include "shell/page_scripts.h"
 
+#include "desktop/url_policy.h"
+
 namespace quilmora {
 
 namespace {
 
+// OPENABLE_PROTOCOLS stands for the openable schemes as the URL API writes them ("https:").
 constexpr std::string_view kLinkInterception = R"js((() => {
-  const openable = new Set(["http:", "https:", "mailto:", "tel:"]);
+  const openable = new Set(OPENABLE_PROTOCOLS);
   window.addEventListener("click", (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
     const link = event.composedPath().find((node) => node instanceof HTMLAnchorElement);
@@ -34,7 +37,15 @@ std::string dump(const nlohmann::ordered_json& value) {
 }  // namespace
 
 std::string_view link_interception_script() {
-    return kLinkInterception;
+    static const std::string script = [] {
+        nlohmann::json protocols = nlohmann::json::array();
+        for (const auto& scheme : openable_schemes()) protocols.push_back(scheme + ":");
+        std::string text(kLinkInterception);
+        const std::string_view marker = "OPENABLE_PROTOCOLS";
+        text.replace(text.find(marker), marker.size(), protocols.dump());
+        return text;
+    }();
+    return script;
 }
 
 std::string stored_documents_script(const LoadedDocuments& documents) {

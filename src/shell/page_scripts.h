@@ -10,8 +10,9 @@
 namespace quilmora {
 
 // Runs at document start: a primary click that the page left alone, without Meta or Alt, on a
-// link that asks for a new window (target "_blank", Ctrl or Shift) and points to an http, https,
-// mailto or tel address goes to the system's default handler instead of the web engine.
+// link that asks for a new window (target "_blank", Ctrl or Shift) and points to an address with
+// an openable scheme (desktop/url_policy.h) goes to the system's default handler instead of the
+// web engine.
 std::string_view link_interception_script();
 
 // Runs at document start so that the page reads its stored documents synchronously.
