@@ -80,8 +80,8 @@ std::shared_ptr<updater::SetupProgram> enable_updater(CommandTable& table,
 
 // The tray menu in the language the pilot chose, when it is one the program speaks.
 void tray_labels(AppWindowHost::Parts& parts, StoredDocuments& documents) {
-    const auto settings =
-        nlohmann::json::parse(documents.read("fdc:settings").value_or("{}"), nullptr, false);
+    const auto settings = nlohmann::json::parse(
+        documents.read(settings_document().key).value_or("{}"), nullptr, false);
     const auto locale = settings.is_object() ? settings.value("locale", "") : "";
     if (locale.rfind("fr", 0) == 0) {
         parts.open_label = L"Ouvrir";

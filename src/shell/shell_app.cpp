@@ -58,7 +58,7 @@ std::optional<GdkRGBA> first_frame_cover(const LoadedDocuments& documents,
                                          std::span<const EmbeddedAsset> assets) {
     const auto backgrounds = serve_asset(assets, "/theme-backgrounds.json");
     if (!backgrounds) return std::nullopt;
-    const auto saved = documents.texts.find("fdc:theme");
+    const auto saved = documents.texts.find(theme_document().key);
     const auto colour = first_frame_colour(
         saved == documents.texts.end() ? std::nullopt : std::optional(saved->second),
         backgrounds->body);

@@ -26,8 +26,9 @@ Type member_type(const std::string& name) {
 std::vector<StoredDocumentKind> read_description() {
     std::vector<StoredDocumentKind> kinds;
     const auto description = nlohmann::ordered_json::parse(kStoredDocumentsJson);
-    for (const auto& [_, entry] : description.items()) {
-        StoredDocumentKind kind{entry.at("key").get<std::string>(),
+    for (const auto& [name, entry] : description.items()) {
+        StoredDocumentKind kind{name,
+                                entry.at("key").get<std::string>(),
                                 entry.at("file").get<std::string>(),
                                 entry.at("shared").get<bool>(),
                                 {}};
@@ -37,6 +38,13 @@ std::vector<StoredDocumentKind> read_description() {
         kinds.push_back(std::move(kind));
     }
     return kinds;
+}
+
+const StoredDocumentKind& named(std::string_view name) {
+    for (const auto& kind : stored_document_kinds()) {
+        if (kind.name == name) return kind;
+    }
+    throw std::logic_error("stored-documents.json describes no " + std::string(name));
 }
 
 bool has_type(const nlohmann::json& value, Type type) {
@@ -61,6 +69,16 @@ const StoredDocumentKind* stored_document_kind(std::string_view key) {
         if (kind.key == key) return &kind;
     }
     return nullptr;
+}
+
+const StoredDocumentKind& settings_document() {
+    static const auto& kind = named("settings");
+    return kind;
+}
+
+const StoredDocumentKind& theme_document() {
+    static const auto& kind = named("theme");
+    return kind;
 }
 
 std::string_view shared_document_key() {

@@ -12,6 +12,7 @@ namespace quilmora {
 // One kind of stored document, as ui/src/bridge/stored-documents.json describes it for both the
 // core and the page.
 struct StoredDocumentKind {
+    std::string name;  // the description's own name for it: "checklist", "settings", "theme"
     std::string key;
     std::string file;  // from this fixed list: page input never names a file
     // The document that describes the flight (profiles, hand ticks, selection): every screen
@@ -29,6 +30,10 @@ std::vector<std::string_view> stored_document_keys();
 
 // The kind stored under `key`; null when no document has that key.
 const StoredDocumentKind* stored_document_kind(std::string_view key);
+
+// The documents the core reads itself, by their names in the description.
+const StoredDocumentKind& settings_document();
+const StoredDocumentKind& theme_document();
 
 // The key of the one shared document.
 std::string_view shared_document_key();
