@@ -12,14 +12,19 @@ from main_window import MainWindow
 SPACE = "\ue00d"
 ENTER = "\ue007"
 FLOAT64 = 4  # SimConnect's data type of a 64-bit float
-MOCK_CYCLE = 15.0  # seconds; battery master comes 2 s into it, the beacon 6 s
+# Seconds into the mock's 15 s flight where it starts: battery master is on from 2 s, the beacon
+# from 6 s, the parking brake only from 10 s.
+MOCK_START = 6
 
 
-class MainPathTest(unittest.TestCase):
+class AppTestCase(unittest.TestCase):
     """A fresh profile per test: what one test stores never reaches another."""
+
+    environment = {}  # set for the application on top of the workspace's own
 
     def setUp(self):
         self.workspace = Workspace()
+        self.workspace.env.update(self.environment)
         self.display = Display(self.workspace)
         self.session = Session(self.workspace)
         self.window = MainWindow(self.session)
@@ -34,10 +39,20 @@ class MainPathTest(unittest.TestCase):
         self.session = Session(self.workspace)
         self.window = MainWindow(self.session)
 
-    def test_mock_source_ticks_battery_and_beacon_within_their_cycle(self):
-        deadline = MOCK_CYCLE + 5
-        wait_for(lambda: self.window.ticked("battery"), deadline, "Battery Master to tick")
-        wait_for(lambda: self.window.ticked("beacon"), deadline, "Beacon Light to tick")
+
+class MockSourceTest(AppTestCase):
+    """The mock source starts at the point of its flight the test needs instead of its start,
+    so no step of the flight is waited for."""
+
+    environment = {"QUILMORA_MOCK_START": str(MOCK_START)}
+
+    def test_mock_source_ticks_battery_and_beacon(self):
+        wait_for(lambda: self.window.ticked("battery"), 10, "Battery Master to tick")
+        wait_for(lambda: self.window.ticked("beacon"), 10, "Beacon Light to tick")
+
+
+class MainPathTest(AppTestCase):
+    """Each test on the default mock source, from the start of its flight."""
 
     def test_a_tick_by_space_in_copilot_mode_survives_a_restart(self):
         self.assertFalse(self.window.ticked("preflight"))
