@@ -65,6 +65,9 @@ describe("FakeCore", () => {
     ["open_url", { url: "mailto:" }],
     ["open_url", { url: "https://example.org/a b" }],
     ["storage_write", { key: "fdc:theme", text: "{}", base: "{}" }],
+    ["storage_write", { key: "fdc:theme", text: "[]" }],
+    ["storage_write", { key: "fdc:theme", text: '{"theme":1}' }],
+    ["storage_write", { key: "fdc:settings", text: "{" }],
     ["watch_state", { variables: { "speed.ias": [80, "120"] } }],
     ["watch_state", { variables: { "speed.ias": 80 } }],
     ["set_window_opacity", { value: "0.5" }],
@@ -162,10 +165,11 @@ describe("FakeCore", () => {
     const changes: unknown[] = [];
     core.listen("document-changed", (payload) => changes.push(payload));
     await expect(core.invoke("shared_documents")).resolves.toEqual({});
+    await core.invoke("storage_write", { key: "fdc:checklist", text: "{}" });
     const write = { key: "fdc:checklist", text: '{"a":1}', base: "" };
-    await expect(core.invoke("storage_write", write)).resolves.toEqual({ text: '{"a":1}' });
+    await expect(core.invoke("storage_write", write)).resolves.toEqual({ revision: 2 });
     await expect(core.invoke("shared_documents")).resolves.toEqual({ "fdc:checklist": '{"a":1}' });
-    expect(changes).toEqual([{ key: "fdc:checklist", text: '{"a":1}' }]);
+    expect(changes).toEqual([{ key: "fdc:checklist", text: '{"a":1}', revision: 2 }]);
   });
 
   test("delivers events only to listeners present at the time", () => {

@@ -5,6 +5,7 @@ import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { controlActions, type ControlAction } from "./control-actions";
 import { FakeUpdater } from "./fake-updater";
 import { isOpenableUrl, notOpenableError } from "./link-policy";
+import { checklistKey, storedDocuments, type MemberType } from "./stored-documents";
 import { parseSimAddress, simSources, type AddressedSource, type SimSource } from "./sim-link";
 
 export interface FakeDevice {
@@ -23,7 +24,33 @@ type Args = Record<string, unknown>;
 type Handler = (args: Args) => unknown;
 
 const logLevels = new Set(["trace", "debug", "info", "warn", "error"]);
-const storedKeys = new Set(["fdc:checklist", "fdc:settings", "fdc:theme"]);
+const documentKinds = new Map(Object.values(storedDocuments).map((kind) => [kind.key, kind]));
+
+function typeOf(value: unknown): MemberType | "other" {
+  if (Array.isArray(value)) return "array";
+  if (value === null) return "other";
+  const type = typeof value;
+  return type === "string" || type === "boolean" || type === "number" || type === "object"
+    ? type
+    : "other";
+}
+
+// As the core checks a write: a JSON object whose known members have their types.
+function isStorable(key: string, text: string): boolean {
+  let document: unknown;
+  try {
+    document = JSON.parse(text);
+  } catch {
+    return false;
+  }
+  if (typeOf(document) !== "object") return false;
+  const members = documentKinds.get(key)?.members ?? {};
+  return Object.entries(members).every(
+    ([name, type]) =>
+      !(name in (document as object)) ||
+      typeOf((document as Record<string, unknown>)[name]) === type,
+  );
+}
 
 function refuse(message: string): never {
   throw new Error(message);
@@ -122,6 +149,8 @@ export class FakeCore implements Bridge {
   /** Texts put aside, in order; the n-th of a key is answered as its copy number n. */
   readonly setAside: { key: string; text: string }[] = [];
   readonly opened: string[] = [];
+  /** The shared document's latest revision: each write of it makes the next one. */
+  sharedRevision = 0;
   selectedSource: SimSource = "mock";
   /** The addresses taken, as the core would use them; a host ending in ".invalid" is not found. */
   readonly simAddresses: Partial<Record<AddressedSource, string>> = {};
@@ -242,20 +271,23 @@ export class FakeCore implements Bridge {
     // One screen writes here, so a write with a base merges to its own text.
     storage_write: (args) => {
       const key = stringArg("storage_write", args, "key");
-      if (!storedKeys.has(key)) refuse(`storage_write: unknown key "${key}"`);
+      const kind = documentKinds.get(key) ?? refuse(`storage_write: unknown key "${key}"`);
       const text = stringArg("storage_write", args, "text");
       const merging = "base" in args;
       if (merging) stringArg("storage_write", args, "base");
-      if (merging && key !== "fdc:checklist")
-        refuse('storage_write: only "fdc:checklist" is merged');
+      if (merging && !kind.shared) refuse(`storage_write: only "${checklistKey}" is merged`);
+      if (!isStorable(key, text))
+        refuse(`storage_write: "${key}" cannot be saved now; the log says why`);
       this.stored.set(key, text);
+      if (!kind.shared) return null;
+      const revision = ++this.sharedRevision;
       if (!merging) return null;
-      this.emit("document-changed", { key, text });
-      return { text };
+      this.emit("document-changed", { key, text, revision });
+      return { revision };
     },
     stored_documents: () => ({
       documents: Object.fromEntries(
-        [...storedKeys].flatMap((key) => {
+        [...documentKinds.keys()].flatMap((key) => {
           const text = this.stored.get(key);
           return text === undefined ? [] : [[key, text]];
         }),
@@ -307,7 +339,7 @@ export class FakeCore implements Bridge {
     },
     storage_set_aside: (args) => {
       const key = stringArg("storage_set_aside", args, "key");
-      if (!storedKeys.has(key)) refuse(`storage_set_aside: unknown key "${key}"`);
+      if (!documentKinds.has(key)) refuse(`storage_set_aside: unknown key "${key}"`);
       const text = stringArg("storage_set_aside", args, "text");
       this.setAside.push({ key, text });
       const number = this.setAside.filter((entry) => entry.key === key).length;
