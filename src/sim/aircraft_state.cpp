@@ -88,4 +88,19 @@ nlohmann::ordered_json to_json(const AircraftState& state) {
     return json;
 }
 
+bool set_variable(AircraftState& state, std::string_view key, const nlohmann::json& value) {
+    for (const auto& variable : kVariables) {
+        if (variable.key != key) continue;
+        if (const auto* field = std::get_if<BoolField>(&variable.field)) {
+            if (!value.is_boolean()) return false;
+            state.** field = value.get<bool>();
+        } else {
+            if (!value.is_number()) return false;
+            state.*std::get<NumberField>(variable.field) = value.get<double>();
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace quilmora

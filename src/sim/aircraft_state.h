@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 namespace quilmora {
 
@@ -35,5 +36,9 @@ bool operator==(const AircraftState& a, const AircraftState& b);
 bool publishes_the_same(const AircraftState& a, const AircraftState& b);
 
 nlohmann::ordered_json to_json(const AircraftState& state);
+
+// Sets the variable published as `key` from its JSON form; false when no variable has that name
+// or the value is not of its type.
+bool set_variable(AircraftState& state, std::string_view key, const nlohmann::json& value);
 
 }  // namespace quilmora

@@ -3,12 +3,38 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/mock_flight.h"
 
 namespace quilmora {
 
-constexpr double kCycleSeconds = 15.0;
-
 namespace {
+
+// The flight the mock plays, read from ui/src/bridge/mock-flight.json, which the interface's
+// fake core plays too: each step's variables are set from its time into the cycle on.
+struct MockFlight {
+    double cycle_seconds = 0.0;
+    std::vector<std::pair<double, nlohmann::json>> steps;
+};
+
+MockFlight read_mock_flight() {
+    const auto document = nlohmann::json::parse(kMockFlightJson);
+    MockFlight flight{document.at("cycleSeconds").get<double>(), {}};
+    if (!(flight.cycle_seconds > 0.0)) throw std::invalid_argument("mock flight: no cycle");
+    for (const auto& step : document.at("steps")) {
+        flight.steps.emplace_back(step.at("at").get<double>(), step.at("set"));
+    }
+    return flight;
+}
+
+const MockFlight& mock_flight() {
+    static const MockFlight flight = read_mock_flight();
+    return flight;
+}
 
 // Where the cycle starts on connect: 0, unless QUILMORA_MOCK_START names a point of it in seconds,
 // which lets the end-to-end tests reach a step of the flight without waiting for it.
@@ -33,26 +59,18 @@ void MockProvider::connect() {
 
 SimReading MockProvider::poll() {
     const double t = seconds_between(start_, clock_.now());
-    return {mock_state_at(std::fmod(t, kCycleSeconds)), true};
+    return {mock_state_at(std::fmod(t, mock_flight().cycle_seconds)), true};
 }
 
 AircraftState mock_state_at(double x) {
     AircraftState state;
-    if (x >= 2.0) {
-        state.avionics_master = state.battery_master = state.seatbelt_sign = true;
-    }
-    if (x >= 4.0) {
-        state.engine_running = state.pitot_heat = true;
-    }
-    if (x >= 6.0) {
-        state.lights_beacon = state.lights_nav = state.lights_taxi = true;
-    }
-    if (x >= 8.0) {
-        state.lights_strobe = true;
-        state.flaps_position = 10.0;
-    }
-    if (x >= 10.0) {
-        state.parking_brake = true;
+    for (const auto& [at, variables] : mock_flight().steps) {
+        if (x < at) continue;
+        for (const auto& [key, value] : variables.items()) {
+            if (!set_variable(state, key, value)) {
+                throw std::invalid_argument("mock flight: cannot set \"" + key + "\"");
+            }
+        }
     }
     return state;
 }

@@ -94,6 +94,27 @@ TEST(AircraftStateEquality, FollowsPresenceAndNumericRules) {
     }
 }
 
+TEST(AircraftStateVariables, AreSetByTheirPublishedNames) {
+    const struct {
+        const char* key;
+        nlohmann::json value;
+        bool taken;
+        AircraftState expected;
+    } cases[] = {
+        {"parkingBrake", true, true, with([](auto& s) { s.parking_brake = true; })},
+        {"flaps.position", 10, true, with([](auto& s) { s.flaps_position = 10.0; })},
+        {"speed.ias", 92.5, true, with([](auto& s) { s.speed_ias = 92.5; })},
+        {"gear.down", 1, false, {}},
+        {"altitude.msl", "1500", false, {}},
+        {"gear.up", true, false, {}},
+    };
+    for (const auto& c : cases) {
+        AircraftState state;
+        EXPECT_EQ(set_variable(state, c.key, c.value), c.taken) << c.key;
+        EXPECT_EQ(state, c.expected) << c.key;
+    }
+}
+
 TEST(SimStatusJson, CarriesSourceThenConnected) {
     EXPECT_EQ(to_json(SimStatus{SimSource::msfs, false}).dump(),
               R"({"source":"msfs","connected":false})");
