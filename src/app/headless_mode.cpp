@@ -3,46 +3,61 @@
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "app/build_config.h"
+#include "app/core.h"
 #include "app/headless.h"
-#include "app/served_core.h"
-#include "bridge/core_commands.h"
-#include "bridge/event_fan_out.h"
-#include "sim/worker.h"
+#include "app/headless_facilities.h"
+#include "assets/embedded_assets.h"
+#include "storage/data_paths.h"
 
 namespace quilmora {
+
+namespace {
+
+// Adds the facilities without a window and the second screen's commands to `core` and serves the
+// interface at `address`; prints {"event":"serving","payload":{"url"}} to `out` once listening.
+// Why it cannot serve.
+std::optional<std::string> serve(Core& core, const ServeAddress& address, JsonLineWriter& out) {
+    core.use_facilities(std::make_unique<HeadlessFacilities>(core.documents()));
+    auto screen = core.add_server();
+    add_second_screen_commands(core.commands(), screen);
+    auto started = screen->start(address.host, address.port);
+    if (auto* refused = std::get_if<1>(&started)) return *refused;
+    out.publish("serving", {{"url", std::get<0>(started)}});
+    return std::nullopt;
+}
+
+}  // namespace
 
 int run_headless(const StartOptions& options) {
     // Standard output carries the JSON lines; the log goes beside them.
     spdlog::set_default_logger(spdlog::stderr_logger_mt("quilmora"));
-    auto control = std::make_shared<SimControl>();
     auto out = std::make_shared<JsonLineWriter>(std::cout);
-    auto events = std::make_shared<EventFanOut>();
-    events->add(out);
-    CommandTable table;
-    add_core_commands(table, control, build::updates_enabled());
-    if (auto refused = apply_sim_addresses(table, options)) {
+    // Only serving shares the pilot's documents; the link alone leaves the data folder be.
+    Core core({.data_folder = options.serve ? std::optional(app_data_folder(build::kIdentifier))
+                                            : std::nullopt,
+               .updates_enabled = build::updates_enabled(),
+               .version = build::kVersion,
+               .assets = embedded_assets()});
+    core.events()->add(out);
+    if (auto refused = apply_sim_addresses(core.commands(), options)) {
         std::cerr << "quilmora: " << *refused << "\n";
         return 2;
     }
     if (options.serve) {
-        auto served = serve_core(table, *options.serve, events, *out);
-        if (auto* refused = std::get_if<1>(&served)) {
+        if (auto refused = serve(core, *options.serve, *out)) {
             std::cerr << "quilmora: " << *refused << "\n";
             return 2;
         }
     }
-    start_worker_thread(control, events);
-    serve_command_lines(table, std::cin, *out);
-    save_served_documents_before_quitting();
-    std::fflush(stdout);
-    // The worker has no stop request; it ends with the process.
-    std::_Exit(EXIT_SUCCESS);
+    core.start_worker();
+    serve_command_lines(core.commands(), std::cin, *out);
+    core.stop();
+    return EXIT_SUCCESS;
 }
 
 }  // namespace quilmora

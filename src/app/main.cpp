@@ -53,7 +53,10 @@ int main(int argc, char** argv) {
     }
     if (options.headless) return quilmora::run_headless(options);
     const int status = quilmora::run_window(std::vector<std::string>(argv, argv + argc), options);
+    // The core has stopped in order and saved. What is left is not the core's to end: an update's
+    // check or download has no way to be interrupted and is not waited for, and GTK and WebKit
+    // (the web context, the writer of GLib's messages) are never torn down. The static
+    // destructors of a normal exit would run under them.
     std::fflush(stdout);
-    // The worker has no stop request; it ends with the process.
     std::_Exit(status);
 }

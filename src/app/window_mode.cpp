@@ -6,19 +6,18 @@
 #include <iostream>
 
 #include "app/build_config.h"
+#include "app/core.h"
 #include "app/update_settings.h"
 #include "assets/embedded_assets.h"
-#include "bridge/core_commands.h"
-#include "bridge/event_fan_out.h"
 #include "controls/control_commands.h"
 #include "controls/sdl_button_source.h"
+#include "desktop/logger.h"
 #include "desktop/running_program.h"
 #include "http/curl_http_client.h"
-#include "server/second_screen.h"
 #include "shell/keybinder_grabber.h"
 #include "shell/shell_app.h"
 #include "shell/webkit_platform.h"
-#include "sim/worker.h"
+#include "shell/window_facilities.h"
 #include "storage/data_paths.h"
 #include "updater/update_commands.h"
 
@@ -41,31 +40,17 @@ void enable_updater(CommandTable& commands, std::shared_ptr<EventSink> page_even
         std::move(page_events));
 }
 
-// Off until the page turns it on; the served screens share the window's command table, its
-// background queue, and its main thread for the commands that run there.
-void enable_second_screen(ShellApp& shell, std::shared_ptr<EventFanOut> events) {
-    static SteadyClock clock;
-    auto devices = std::make_shared<DeviceBook>(
-        app_data_folder(build::kIdentifier) / "devices.json", clock, epoch_milliseconds);
-    auto screen = std::make_shared<SecondScreen>(
-        ServerParts{shell.commands(), shell.background(),
-                    [dispatcher = shell.dispatcher()](std::function<void()> task) {
-                        return dispatcher->try_post(std::move(task));
-                    },
-                    std::move(events), *devices, embedded_assets(), clock});
-    add_second_screen_commands(shell.commands(), screen);
-    // The server stops before the devices it reads go.
-    shell.manage(screen);
-    shell.manage(devices);
+// Off until the page turns it on; the served screens share the window's core, and its main
+// thread for the commands that run there.
+void enable_second_screen(Core& core) {
+    add_second_screen_commands(core.commands(), core.add_server());
 }
 
 // Off until the page sends the pilot's settings; the keys and buttons act on every page.
-void enable_controls(ShellApp& shell, std::shared_ptr<EventSink> events) {
-    auto controls =
-        std::make_shared<ControlBindings>(std::make_unique<KeybinderGrabber>(),
-                                          std::make_unique<SdlButtonSource>(), std::move(events));
-    add_control_commands(shell.commands(), controls);
-    shell.manage(controls);
+void enable_controls(Core& core) {
+    add_control_commands(core.commands(), std::make_shared<ControlBindings>(
+                                              std::make_unique<KeybinderGrabber>(),
+                                              std::make_unique<SdlButtonSource>(), core.events()));
 }
 
 }  // namespace
@@ -73,33 +58,47 @@ void enable_controls(ShellApp& shell, std::shared_ptr<EventSink> events) {
 int run_window(const std::vector<std::string>& argv, const StartOptions& options) {
     platform::skip_optimising_script_compilers();
     const AppIdentity identity{build::kProductName, build::kVersion, build::kIdentifier};
+    const auto folder = app_data_folder(identity.identifier);
+    // Before the core, which logs the documents it found damaged.
+    auto logger = make_app_logger(folder / "logs", identity.product);
+    spdlog::set_default_logger(logger);
 
-    // The shared record, with the mock source selected until the page sends its choice.
-    auto control = std::make_shared<SimControl>();
-    // Every page's events: the window's once it has loaded, and each served screen's.
-    auto events = std::make_shared<EventFanOut>();
-
-    ShellApp shell(identity, options.automation);
-    shell.enable_file_logger(app_data_folder(identity.identifier) / "logs");
-    shell.set_events(events);
-    enable_updater(shell.commands(), events);
-    enable_second_screen(shell, events);
-    enable_controls(shell, events);
-    shell.set_restart_arguments(argv);
-
-    shell.manage(control);
-    add_core_commands(shell.commands(), control, build::updates_enabled());
-    if (auto refused = apply_sim_addresses(shell.commands(), options)) {
+    auto dispatcher = std::make_shared<Dispatcher>();
+    // The mock source is selected until the page sends its choice. The served screens' quick
+    // calls run on the window's main thread.
+    Core core({.data_folder = folder,
+               .updates_enabled = build::updates_enabled(),
+               .version = identity.version,
+               .assets = embedded_assets(),
+               .quick = [dispatcher](std::function<void()> task) {
+                   return dispatcher->try_post(std::move(task));
+               }});
+    auto owned = std::make_unique<WindowFacilities>(FacilitySettings{logger, argv},
+                                                    core.documents(), dispatcher);
+    auto& facilities = *owned;
+    core.use_facilities(std::move(owned));
+    enable_updater(core.commands(), core.events());
+    enable_second_screen(core);
+    enable_controls(core);
+    if (auto refused = apply_sim_addresses(core.commands(), options)) {
         std::cerr << "quilmora: " << *refused << "\n";
         return 2;
     }
-    shell.set_setup([control, events](std::shared_ptr<EventSink> page) {
-        events->add(std::move(page));
-        start_worker_thread(control, events);
+
+    ShellApp shell(identity, options.automation,
+                   ShellParts{logger, dispatcher, core.commands(), core.runners(), facilities,
+                              std::move(core.loaded()), folder});
+    // Every page's events: the window's once it has loaded, and each served screen's.
+    shell.set_setup([&core](std::shared_ptr<EventSink> page) {
+        core.events()->add(std::move(page));
+        core.start_worker();
     });
 
     const ShellContext context{identity, build::kMainWindow, embedded_assets(), build::kIconPath};
-    if (auto error = shell.run(context)) {
+    const auto error = shell.run(context);
+    // Before the shell goes: what is queued may still reach the window through its dispatcher.
+    core.stop();
+    if (error) {
         spdlog::critical("running the application failed: {}", *error);
         std::cerr << "running the application failed: " << *error << "\n";
         return EXIT_FAILURE;

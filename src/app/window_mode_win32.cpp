@@ -7,16 +7,15 @@
 #include "app/app_window.h"
 #include "app/browser_window.h"
 #include "app/build_config.h"
+#include "app/core.h"
 #include "app/headless_facilities.h"
-#include "app/served_core.h"
 #include "app/update_settings.h"
 #include "app/window_mode.h"
-#include "bridge/core_commands.h"
+#include "assets/embedded_assets.h"
 #include "bridge/storage_commands.h"
 #include "desktop/logger.h"
 #include "http/winhttp_client.h"
 #include "server/second_screen.h"
-#include "sim/worker.h"
 #include "storage/data_paths.h"
 #include "updater/setup_program.h"
 #include "updater/update_commands.h"
@@ -102,25 +101,26 @@ std::wstring wide_ascii(std::string_view text) {
 int run_window(const std::vector<std::string>&, const StartOptions& options) {
     const auto folder = app_data_folder(build::kIdentifier);
     spdlog::set_default_logger(make_app_logger(folder / "logs", build::kProductName));
-    auto control = std::make_shared<SimControl>();
-    auto events = std::make_shared<EventFanOut>();
-    CommandTable table;
-    add_core_commands(table, control, build::updates_enabled());
+    Core core({.data_folder = folder,
+               .updates_enabled = build::updates_enabled(),
+               .version = build::kVersion,
+               .assets = embedded_assets()});
+    auto& table = core.commands();
     if (auto refused = apply_sim_addresses(table, options)) {
         spdlog::critical("{}", *refused);
         return 2;
     }
-    auto& core = served_core();
     auto window = std::make_shared<BrowserWindow>(system_windows());
-    auto* facilities = new BrowserWindowFacilities(core.documents, window);  // never freed
-    add_facility_commands(table, *facilities, build::kVersion, events);
-    add_window_documents_command(table, *facilities, core.set_aside);
+    auto owned = std::make_unique<BrowserWindowFacilities>(core.documents(), window);
+    auto& facilities = *owned;
+    core.use_facilities(std::move(owned));
+    add_window_documents_command(table, facilities, core.loaded().set_aside);
     add_browser_window_commands(table, window);
-    auto second_screen = std::make_shared<SecondScreen>(core.server_parts(table, events));
+    auto second_screen = core.add_server();
     add_second_screen_commands(table, second_screen);
-    const auto setup = enable_updater(table, folder, events);
+    const auto setup = enable_updater(table, folder, core.events());
 
-    auto own = std::make_shared<SecondScreen>(core.server_parts(table, events));
+    auto own = core.add_server();
     const auto serving = own->start("127.0.0.1", 0);
     if (const auto* refused = std::get_if<1>(&serving)) {
         spdlog::critical("cannot serve the window: {}", *refused);
@@ -135,13 +135,13 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
         .close_window = [window] { window->close(); },
         .product = wide_ascii(build::kProductName),
     };
-    tray_labels(parts, core.documents);
+    tray_labels(parts, core.documents());
     auto host = std::make_shared<AppWindowHost>(std::move(parts));
-    facilities->updates_through(setup, [host] { host->quit(); });
+    facilities.updates_through(setup, [host] { host->quit(); });
 
-    start_worker_thread(control, events);
+    core.start_worker();
     const auto failed = host->run();
-    save_served_documents_before_quitting();
+    core.stop();
     if (failed) {
         spdlog::critical("{}", *failed);
         return EXIT_FAILURE;

@@ -6,18 +6,22 @@ BackgroundQueue::BackgroundQueue(std::size_t capacity)
     : capacity_(capacity), thread_([this] { run(); }) {}
 
 BackgroundQueue::~BackgroundQueue() {
+    stop();
+}
+
+void BackgroundQueue::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
 }
 
 bool BackgroundQueue::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
-        if (tasks_.size() >= capacity_) return false;
+        if (stopping_ || tasks_.size() >= capacity_) return false;
         tasks_.push_back(std::move(task));
     }
     wake_.notify_one();

@@ -18,12 +18,15 @@ inline constexpr std::size_t kBackgroundQueueCapacity = 1024;
 class BackgroundQueue {
 public:
     explicit BackgroundQueue(std::size_t capacity = kBackgroundQueueCapacity);
-    ~BackgroundQueue();  // runs what is still queued, then joins
+    ~BackgroundQueue();  // stop()
     BackgroundQueue(const BackgroundQueue&) = delete;
     BackgroundQueue& operator=(const BackgroundQueue&) = delete;
 
-    // False when the queue is full and the task was not taken.
+    // False when the queue is full or stopped and the task was not taken.
     [[nodiscard]] bool post(std::function<void()> task);
+    // Takes no more tasks, runs what is still queued, then joins. Once is enough; again does
+    // nothing.
+    void stop();
 
 private:
     void run();

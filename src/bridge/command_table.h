@@ -30,9 +30,11 @@ struct CommandReply {
 using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 
 // Where a handler runs: quick ones on the caller's thread, ones that block (file writes) on the
-// shell's background queue, so the window never waits for them, and ones that block for long
-// (downloads) on a thread of their own, so that no file write waits behind them either.
-enum class CommandThread { caller, background, long_running };
+// core's background queue, so the window never waits for them, host-name lookups on a queue of
+// their own, so no save waits for a slow resolver, and ones that block for long (downloads) on a
+// thread of their own, so that no file write waits behind them either. bridge/dispatch.h runs
+// each call where its command says.
+enum class CommandThread { caller, background, lookup, long_running };
 
 // The closed set of commands the page may call. Arguments are checked by each handler's guard
 // clauses before it acts; an unknown name reaches no handler, and a caller reaches only what

@@ -65,13 +65,14 @@ void add_core_commands(CommandTable& table, std::shared_ptr<SimControl> control,
     table.add("updates_enabled", [updates_enabled](const nlohmann::json&) {
         return CommandReply::success(updates_enabled);
     });
-    // A host name may take the resolver a while: never on the window's main thread.
+    // A host name may take the resolver a while: never on the window's main thread, nor on the
+    // queue that saves the pilot's documents.
     table.add(
         "set_sim_address",
         [control, look_up = std::move(look_up)](const nlohmann::json& args) {
             return set_sim_address(*control, look_up, args);
         },
-        CommandThread::background);
+        CommandThread::lookup);
 }
 
 }  // namespace quilmora

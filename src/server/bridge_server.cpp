@@ -35,9 +35,8 @@ std::variant<std::uint16_t, std::string> BridgeServer::start(const std::string& 
     } else {
         return "cannot listen on " + host + ":" + std::to_string(port) + ": " + error.message();
     }
-    context_ =
-        std::make_shared<ServerContext>(io_, parts_.table, parts_.background, parts_.run_quick,
-                                        parts_.events, parts_.devices, parts_.assets, parts_.clock);
+    context_ = std::make_shared<ServerContext>(io_, parts_.table, parts_.runners, parts_.events,
+                                               parts_.devices, parts_.assets, parts_.clock);
     context_->deadlines = parts_.deadlines;
     context_->port = acceptor_->local_endpoint().port();
     context_->devices_changed = [this] { devices_changed_(); };

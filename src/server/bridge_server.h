@@ -17,8 +17,7 @@ namespace quilmora {
 // What the server serves and with whom it shares the bridge.
 struct ServerParts {
     const CommandTable& table;
-    BackgroundQueue& background;  // must outlive the server's last call
-    QuickRunner run_quick;
+    CallRunners runners;  // whose queues must outlive the server's last call
     std::shared_ptr<EventFanOut> events;
     DeviceBook& devices;
     std::span<const EmbeddedAsset> assets;

@@ -7,12 +7,11 @@
 namespace quilmora {
 
 ServerContext::ServerContext(boost::asio::io_context& io, const CommandTable& table,
-                             BackgroundQueue& background, QuickRunner run_quick,
-                             std::shared_ptr<EventFanOut> events, DeviceBook& devices,
-                             std::span<const EmbeddedAsset> assets, const Clock& clock)
+                             CallRunners runners, std::shared_ptr<EventFanOut> events,
+                             DeviceBook& devices, std::span<const EmbeddedAsset> assets,
+                             const Clock& clock)
     : table(table),
-      background(background),
-      run_quick(std::move(run_quick)),
+      runners(std::move(runners)),
       events(std::move(events)),
       devices(devices),
       assets(assets),

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "assets/embedded_assets.h"
-#include "bridge/background_queue.h"
 #include "bridge/command_table.h"
+#include "bridge/dispatch.h"
 #include "bridge/event_fan_out.h"
 #include "server/device_book.h"
 #include "server/refusal_log.h"
@@ -21,11 +21,6 @@ namespace quilmora {
 
 class HttpSession;
 class SocketSession;
-
-// Where a command that the table runs on the caller's thread runs for a served screen: the
-// window's main thread when there is a window, since such commands may touch it. False when it
-// has too much waiting already and the task was not taken.
-using QuickRunner = std::function<bool(std::function<void()>)>;
 
 // How much one screen may cost the server.
 inline constexpr std::size_t kMaxFrameBytes = 1u << 20;
@@ -47,8 +42,7 @@ struct ServerDeadlines {
 // What the server's sessions share. Everything but `post` is used on the server's thread only.
 class ServerContext {
 public:
-    ServerContext(boost::asio::io_context& io, const CommandTable& table,
-                  BackgroundQueue& background, QuickRunner run_quick,
+    ServerContext(boost::asio::io_context& io, const CommandTable& table, CallRunners runners,
                   std::shared_ptr<EventFanOut> events, DeviceBook& devices,
                   std::span<const EmbeddedAsset> assets, const Clock& clock);
 
@@ -57,8 +51,9 @@ public:
     void stop_posting();
 
     const CommandTable& table;
-    BackgroundQueue& background;
-    QuickRunner run_quick;
+    // Where the screens' calls run; the quick ones on the window's main thread when there is a
+    // window, since such commands may touch it.
+    CallRunners runners;
     std::shared_ptr<EventFanOut> events;
     DeviceBook& devices;
     std::span<const EmbeddedAsset> assets;

@@ -4,8 +4,6 @@
 
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
-#include <system_error>
-#include <thread>
 
 namespace quilmora {
 
@@ -112,35 +110,8 @@ void SocketSession::answer(BridgeRequest request) {
             }
         });
     };
-    run(request, std::move(reply));
-}
-
-void SocketSession::run(const BridgeRequest& request, std::function<void(CommandReply)> reply) {
-    // Refused at the door: a call this screen may not make takes no place in any queue.
-    if (auto refused = context_->table.refusal(role_, request.command, request.args)) {
-        reply(std::move(*refused));
-        return;
-    }
-    auto call = context_->table.bind(role_, request.command, request.args);
-    const auto busy = [reply] {
-        reply(CommandReply::failure("the core is busy; try again in a moment"));
-    };
-    switch (context_->table.thread_of(request.command)) {
-        case CommandThread::caller:
-            if (!context_->run_quick([call, reply] { reply(call()); })) busy();
-            return;
-        case CommandThread::background:
-            if (!context_->background.post([call, reply] { reply(call()); })) busy();
-            return;
-        case CommandThread::long_running:
-            try {
-                std::thread([call, reply] { reply(call()); }).detach();
-            } catch (const std::system_error& failure) {
-                reply(
-                    CommandReply::failure("cannot start a thread: " + std::string(failure.what())));
-            }
-            return;
-    }
+    dispatch(context_->table, role_, request.command, std::move(request.args), context_->runners,
+             std::move(reply));
 }
 
 void SocketSession::call_answered() {

@@ -40,7 +40,6 @@ private:
     void read();
     void on_read(boost::beast::error_code error);
     void answer(BridgeRequest request);
-    void run(const BridgeRequest& request, std::function<void(CommandReply)> reply);
     void call_answered();
     void send(std::string text);
     void write_next();

@@ -1,7 +1,6 @@
 #include "shell/page_bridge.h"
 
 #include <string>
-#include <system_error>
 #include <thread>
 #include <variant>
 
@@ -25,20 +24,23 @@ void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const Comm
     g_object_unref(value);
 }
 
-// Answers from another thread: the reply and its context are held until the main thread sends
-// the answer, which happens once.
+// Holds the reply and its context until the answer is sent, which happens once: at once on the
+// main thread, else through the dispatcher onto it.
 class LaterReply {
 public:
     LaterReply(WebKitScriptMessageReply* reply, JSCContext* context)
         : reply_(webkit_script_message_reply_ref(reply)),
           context_(JSC_CONTEXT(g_object_ref(context))) {}
 
+    void send(CommandReply answer) const {
+        send_reply(reply_, context_, answer);
+        webkit_script_message_reply_unref(reply_);
+        g_object_unref(context_);
+    }
+
+    // A reply posted after the main loop has ended is simply never sent.
     void send(Dispatcher& dispatcher, CommandReply answer) const {
-        dispatcher.post([reply = reply_, context = context_, answer = std::move(answer)] {
-            send_reply(reply, context, answer);
-            webkit_script_message_reply_unref(reply);
-            g_object_unref(context);
-        });
+        dispatcher.post([later = *this, answer = std::move(answer)] { later.send(answer); });
     }
 
 private:
@@ -56,8 +58,8 @@ std::string message_json(JSCValue* value) {
 }  // namespace
 
 PageBridge::PageBridge(WebKitUserContentManager* scripts, const CommandTable& table,
-                       std::shared_ptr<Dispatcher> dispatcher, BackgroundQueue& queue)
-    : table_(table), dispatcher_(std::move(dispatcher)), queue_(queue) {
+                       std::shared_ptr<Dispatcher> dispatcher, CallRunners runners)
+    : table_(table), dispatcher_(std::move(dispatcher)), runners_(std::move(runners)) {
     g_signal_connect(scripts, "script-message-with-reply-received::core",
                      G_CALLBACK(&PageBridge::on_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(scripts, kHandlerName,
@@ -78,39 +80,17 @@ void PageBridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
         return;
     }
     auto request = std::get<BridgeRequest>(std::move(parsed));
-    constexpr auto role = CallerRole::window;
-    switch (table_.thread_of(request.command)) {
-        case CommandThread::caller:
-            send_reply(reply, context, table_.call(role, request.command, request.args));
-            return;
-        case CommandThread::background: {
-            // Exactly one of the two answers it, and with it lets the reply go.
-            const LaterReply later(reply, context);
-            const bool taken = queue_.post([this, request = std::move(request), later] {
-                later.send(*dispatcher_, table_.call(role, request.command, request.args));
-            });
-            // The page tries a refused save again after a pause.
-            if (!taken) {
-                later.send(*dispatcher_,
-                           CommandReply::failure("the core is busy; try again in a moment"));
-            }
-            return;
+    // A call may end after the window has closed: the answer holds everything it uses.
+    auto answer = [later = LaterReply(reply, context), dispatcher = dispatcher_,
+                   main = main_thread_](CommandReply result) {
+        if (std::this_thread::get_id() == main) {
+            later.send(std::move(result));
+        } else {
+            later.send(*dispatcher, std::move(result));
         }
-        case CommandThread::long_running:
-            // A download may still run when the window closes: the thread owns everything it
-            // uses, and a reply posted after the main loop has ended is simply never sent.
-            try {
-                std::thread([call = table_.bind(role, request.command, std::move(request.args)),
-                             dispatcher = dispatcher_, later = LaterReply(reply, context)] {
-                    later.send(*dispatcher, call());
-                }).detach();
-            } catch (const std::system_error& error) {
-                send_reply(
-                    reply, context,
-                    CommandReply::failure("cannot start a thread: " + std::string(error.what())));
-            }
-            return;
-    }
+    };
+    dispatch(table_, CallerRole::window, request.command, std::move(request.args), runners_,
+             std::move(answer));
 }
 
 }  // namespace quilmora

@@ -3,20 +3,23 @@
 #include <webkit2/webkit2.h>
 
 #include <memory>
+#include <thread>
 
-#include "bridge/background_queue.h"
 #include "bridge/command_table.h"
+#include "bridge/dispatch.h"
 #include "shell/dispatcher.h"
 
 namespace quilmora {
 
 // Answers every window.webkit.messageHandlers.core.postMessage({cmd, args}) through the command
-// table: the promise resolves with the JSON answer or rejects with the error text. Commands that
-// block run on the background queue and answer through the dispatcher.
+// table: the promise resolves with the JSON answer or rejects with the error text. Quick
+// commands run at once on the main thread; the others run where bridge/dispatch.h puts them and
+// answer through the dispatcher.
 class PageBridge {
 public:
+    // Made on the main thread.
     PageBridge(WebKitUserContentManager* scripts, const CommandTable& table,
-               std::shared_ptr<Dispatcher> dispatcher, BackgroundQueue& queue);
+               std::shared_ptr<Dispatcher> dispatcher, CallRunners runners);
     PageBridge(const PageBridge&) = delete;
     PageBridge& operator=(const PageBridge&) = delete;
 
@@ -27,7 +30,8 @@ private:
 
     const CommandTable& table_;
     std::shared_ptr<Dispatcher> dispatcher_;
-    BackgroundQueue& queue_;
+    CallRunners runners_;
+    std::thread::id main_thread_ = std::this_thread::get_id();
 };
 
 }  // namespace quilmora

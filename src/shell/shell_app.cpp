@@ -4,7 +4,6 @@
 #include <spdlog/spdlog.h>
 #include <webkit2/webkit2.h>
 
-#include "bridge/facility_commands.h"
 #include "desktop/first_frame_colour.h"
 #include "desktop/logger.h"
 #include "shell/asset_scheme.h"
@@ -75,76 +74,42 @@ struct ShellAppSignals {
         if (event != WEBKIT_LOAD_FINISHED || app->setup_done_) return;
         // After the entry page's scripts ran, so its listeners hear the worker's first events.
         app->setup_done_ = true;
-        if (app->setup_) app->setup_(std::make_shared<PageEvents>(view, app->dispatcher_));
+        if (app->setup_) {
+            app->setup_(std::make_shared<PageEvents>(view, app->parts_.dispatcher));
+        }
     }
 };
 
-ShellApp::ShellApp(const AppIdentity& identity, bool automation)
-    : identity_(identity),
-      automation_(automation),
-      documents_(app_data_folder(identity.identifier)),
-      dispatcher_(std::make_shared<Dispatcher>()) {}
+ShellApp::ShellApp(const AppIdentity& identity, bool automation, ShellParts parts)
+    : identity_(identity), automation_(automation), parts_(std::move(parts)) {}
 
 ShellApp::~ShellApp() = default;
-
-void ShellApp::enable_file_logger(const std::filesystem::path& folder) {
-    logger_ = make_app_logger(folder, identity_.product);
-    spdlog::set_default_logger(logger_);
-}
-
-void ShellApp::set_restart_arguments(std::vector<std::string> argv) {
-    argv_ = std::move(argv);
-}
-
-void ShellApp::manage(std::shared_ptr<void> state) {
-    managed_.push_back(std::move(state));
-}
-
-void ShellApp::set_events(std::shared_ptr<EventSink> events) {
-    events_ = std::move(events);
-}
 
 void ShellApp::set_setup(SetupStep step) {
     setup_ = std::move(step);
 }
 
-// The page shows what was set aside; the log keeps it too.
-LoadedDocuments ShellApp::load_documents() {
-    auto loaded = documents_.load_all();
-    for (const auto& copy : loaded.set_aside) {
-        if (logger_) {
-            logger_->warn("stored document {} was damaged ({}) and was kept as {}", copy.key,
-                          copy.reason, copy.copy.string());
-        }
-    }
-    return loaded;
-}
-
 std::optional<std::string> ShellApp::run(const ShellContext& context) {
     g_set_prgname(identity_.identifier.c_str());
     g_set_application_name(identity_.product.c_str());
-    if (logger_) route_glib_messages(logger_);
+    if (parts_.logger) route_glib_messages(parts_.logger);
     if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
     // After initialisation, which would otherwise set the class to the capitalised name.
     gdk_set_program_class(identity_.identifier.c_str());
 
-    facilities_ = std::make_unique<WindowFacilities>(FacilitySettings{logger_, argv_}, documents_,
-                                                     dispatcher_);
-    add_facility_commands(commands_, *facilities_, identity_.version, events_);
-
     WebKitWebContext* web = platform::create_web_context(
-        {documents_.folder() / "webdata", app_cache_folder(identity_.identifier)}, automation_);
+        {parts_.data_folder / "webdata", app_cache_folder(identity_.identifier)}, automation_);
     serve_embedded_assets(web, context.assets);
     save_downloads_in_downloads_folder(web);
 
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
-    auto documents = load_documents();
-    const auto cover = first_frame_cover(documents, context.assets);
-    page_ = std::make_unique<PageContent>(scripts, std::move(documents));
-    bridge_ = std::make_unique<PageBridge>(scripts, commands_, dispatcher_, queue_);
+    const auto cover = first_frame_cover(parts_.documents, context.assets);
+    page_ = std::make_unique<PageContent>(scripts, std::move(parts_.documents));
+    bridge_ =
+        std::make_unique<PageBridge>(scripts, parts_.commands, parts_.dispatcher, parts_.runners);
 
     WebKitWebView* view = platform::create_web_view(web, scripts, automation_);
-    guard_navigation(view, [facilities = facilities_.get()](const std::string& url) {
+    guard_navigation(view, [facilities = &parts_.facilities](const std::string& url) {
         facilities->open_url(url);
     });
     g_signal_connect(view, "load-changed", G_CALLBACK(&ShellAppSignals::on_load_changed), this);
@@ -153,11 +118,11 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     if (automation_) {
         platform::serve_automation(web, view, window, identity_.product, identity_.version);
     }
-    facilities_->attach(GTK_WINDOW(window), page_.get());
+    parts_.facilities.attach(GTK_WINDOW(window), page_.get());
 
     webkit_web_view_load_uri(view, kEntryPageUri);
     gtk_main();
-    facilities_->attach(nullptr, nullptr);
+    parts_.facilities.attach(nullptr, nullptr);
     return std::nullopt;
 }
 

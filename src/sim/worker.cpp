@@ -1,6 +1,7 @@
 #include "sim/worker.h"
 
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 #include "sim/provider_factory.h"
@@ -61,8 +62,8 @@ void SimWorker::publish_state(nlohmann::ordered_json state) {
     sent_state_ = std::move(state);
 }
 
-void SimWorker::run() {
-    for (;;) pass();
+void SimWorker::run(std::stop_token stop) {
+    while (!stop.stop_requested()) pass();
 }
 
 void SimWorker::switch_to(SimSource source, std::optional<SimAddress> address) {
@@ -89,18 +90,47 @@ void SimWorker::publish(std::string_view event, const nlohmann::ordered_json& pa
     }
 }
 
-void start_worker_thread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink) {
-    std::thread([control = std::move(control), sink = std::move(sink)]() mutable {
-        SteadyClock clock;
-        ThreadSleeper sleeper;
-        SimWorker worker(
-            std::move(control), *sink,
-            [&clock](SimSource source, const std::optional<SimAddress>& address) {
-                return make_provider(source, clock, address);
-            },
-            sleeper);
-        worker.run();
-    }).detach();
+namespace {
+
+// The pause between passes, cut short when the worker is to stop.
+class StoppableSleeper final : public Sleeper {
+public:
+    explicit StoppableSleeper(std::stop_token stop) : stop_(std::move(stop)) {}
+
+    void sleep(std::chrono::nanoseconds duration) override {
+        std::unique_lock lock(mutex_);
+        woken_.wait_for(lock, stop_, duration, [] { return false; });
+    }
+
+private:
+    std::stop_token stop_;
+    std::mutex mutex_;
+    std::condition_variable_any woken_;
+};
+
+}  // namespace
+
+WorkerThread::WorkerThread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink)
+    : thread_([control = std::move(control), sink = std::move(sink)](std::stop_token stop) {
+          SteadyClock clock;
+          StoppableSleeper sleeper(stop);
+          SimWorker worker(
+              control, *sink,
+              [&clock](SimSource source, const std::optional<SimAddress>& address) {
+                  return make_provider(source, clock, address);
+              },
+              sleeper);
+          worker.run(stop);
+      }) {}
+
+WorkerThread::~WorkerThread() {
+    stop();
+}
+
+void WorkerThread::stop() {
+    if (!thread_.joinable()) return;
+    thread_.request_stop();
+    thread_.join();
 }
 
 }  // namespace quilmora

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "base/clock.h"
 #include "base/event_sink.h"
@@ -26,7 +28,8 @@ public:
     // 100 ms. A new address for the running source connects again at once. A change that the
     // interface's watch says moves no tick may be held back for up to a second.
     void pass();
-    [[noreturn]] void run();
+    // Passes until `stop` is requested.
+    void run(std::stop_token stop);
 
 private:
     void switch_to(SimSource source, std::optional<SimAddress> address);
@@ -50,8 +53,20 @@ private:
     int passes_held_ = 0;
 };
 
-// Starts the real worker (monotonic clock, 100 ms sleep) as a detached thread that lives as
-// long as the process.
-void start_worker_thread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink);
+// The real worker (the providers on the monotonic clock, 100 ms between passes) on a thread of
+// its own, until it is stopped.
+class WorkerThread {
+public:
+    WorkerThread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink);
+    ~WorkerThread();  // stop()
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Cuts the pause short, lets the pass under way end, and joins: nothing is published after.
+    void stop();
+
+private:
+    std::jthread thread_;
+};
 
 }  // namespace quilmora

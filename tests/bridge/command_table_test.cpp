@@ -97,7 +97,7 @@ TEST(CoreCommands, SetSimAddressStoresAValidAddressAndRefusesTheRest) {
     EXPECT_EQ(CommandTable().thread_of("set_sim_address"), CommandThread::caller);
     CommandTable table;
     add_core_commands(table, std::make_shared<SimControl>(), false, fake_lookup);
-    EXPECT_EQ(table.thread_of("set_sim_address"), CommandThread::background);
+    EXPECT_EQ(table.thread_of("set_sim_address"), CommandThread::lookup);
 }
 
 TEST(CoreCommands, UpdatesEnabledFollowsTheBuildSetting) {

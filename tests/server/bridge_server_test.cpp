@@ -62,7 +62,10 @@ struct ServedCore {
     std::shared_ptr<EventFanOut> events = std::make_shared<EventFanOut>();
     std::shared_ptr<SecondScreen> screen;
     MemoryFacilities facilities;
-    BackgroundQueue queue;  // last, so it drains before the server goes
+    // Last, so they drain before the server goes.
+    LongCalls long_calls;
+    BackgroundQueue lookups;
+    BackgroundQueue queue;
     std::uint16_t port = 0;
 
     explicit ServedCore(ServerDeadlines deadlines = {}) {
@@ -70,13 +73,9 @@ struct ServedCore {
         table.add(
             "echo_later", [](const json& args) { return CommandReply::success(args); },
             CommandThread::background);
-        screen = std::make_shared<SecondScreen>(ServerParts{table, queue,
-                                                            [](std::function<void()> task) {
-                                                                task();
-                                                                return true;
-                                                            },
-                                                            events, devices, embedded_assets(),
-                                                            clock, deadlines});
+        screen = std::make_shared<SecondScreen>(
+            ServerParts{table, CallRunners{run_at_once, queue, lookups, long_calls}, events,
+                        devices, embedded_assets(), clock, deadlines});
         add_second_screen_commands(table, screen);
         start();
     }
