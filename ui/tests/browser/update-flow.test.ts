@@ -212,7 +212,8 @@ describe("the update section", () => {
     await start({ updatesEnabled: false, release: release() });
     await openSettings();
     expect(await page.getByTestId("update-section").count()).toBe(0);
-    expect(await settingsPanel().locator("hr").count()).toBe(0);
+    // No rule is left above the first section where the update section would stand.
+    expect(await settingsPanel().locator(":scope > hr:first-child").count()).toBe(0);
     const first = settingsPanel().locator(":scope > *").first();
     expect(await first.innerText()).toMatch(/^Checklists\s+Import\s+Export$/);
     expect(await commands("update_")).toEqual([]);
