@@ -36,8 +36,8 @@ void Core::use_facilities(std::unique_ptr<HostFacilities> facilities) {
     add_facility_commands(table_, *facilities_, settings_.version, events_);
 }
 
-std::shared_ptr<SecondScreen> Core::add_server() {
-    auto server = std::make_shared<SecondScreen>(ServerParts{
+std::shared_ptr<ServedScreens> Core::add_server() {
+    auto server = std::make_shared<ServedScreens>(ServerParts{
         table_, runners(settings_.quick), events_, data().devices, settings_.assets, clock_});
     servers_.push_back(server);
     return server;

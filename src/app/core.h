@@ -15,7 +15,7 @@
 #include "bridge/event_fan_out.h"
 #include "bridge/facility_commands.h"
 #include "server/device_book.h"
-#include "server/second_screen.h"
+#include "server/served_screens.h"
 #include "sim/host_lookup.h"
 #include "sim/sim_control.h"
 #include "sim/worker.h"
@@ -61,7 +61,7 @@ public:
     void use_facilities(std::unique_ptr<HostFacilities> facilities);
     // A server of the interface on the core's table, queues and events, with the paired
     // devices; it serves once started. With a data folder only.
-    std::shared_ptr<SecondScreen> add_server();
+    std::shared_ptr<ServedScreens> add_server();
     // Where a transport's calls run; `quick` is its own main thread's runner.
     CallRunners runners(QuickRunner quick = run_at_once);
     // Once; later calls do nothing.
@@ -96,7 +96,7 @@ private:
     LongCalls long_calls_;
     BackgroundQueue lookups_{kLookupQueueCapacity};
     BackgroundQueue background_;
-    std::vector<std::shared_ptr<SecondScreen>> servers_;
+    std::vector<std::shared_ptr<ServedScreens>> servers_;
     std::optional<WorkerThread> worker_;
     bool stopped_ = false;
 };

@@ -15,7 +15,7 @@
 #include "bridge/storage_commands.h"
 #include "desktop/logger.h"
 #include "http/winhttp_client.h"
-#include "server/second_screen.h"
+#include "server/served_screens.h"
 #include "storage/data_paths.h"
 #include "updater/setup_program.h"
 #include "updater/update_commands.h"

@@ -10,11 +10,11 @@
 #include "shell/downloads.h"
 #include "shell/main_window.h"
 #include "shell/navigation_guard.h"
-#include "shell/page_bridge.h"
 #include "shell/page_content.h"
 #include "shell/page_events.h"
 #include "shell/webkit_platform.h"
 #include "shell/window_facilities.h"
+#include "shell/window_transport.h"
 #include "storage/data_paths.h"
 
 namespace quilmora {
@@ -105,8 +105,8 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     WebKitUserContentManager* scripts = webkit_user_content_manager_new();
     const auto cover = first_frame_cover(parts_.documents, context.assets);
     page_ = std::make_unique<PageContent>(scripts, std::move(parts_.documents));
-    bridge_ =
-        std::make_unique<PageBridge>(scripts, parts_.commands, parts_.dispatcher, parts_.runners);
+    bridge_ = std::make_unique<WindowTransport>(scripts, parts_.commands, parts_.dispatcher,
+                                                parts_.runners);
 
     WebKitWebView* view = platform::create_web_view(web, scripts, automation_);
     guard_navigation(view, [facilities = &parts_.facilities](const std::string& url) {

@@ -23,7 +23,7 @@ class logger;
 namespace quilmora {
 
 class WindowFacilities;
-class PageBridge;
+class WindowTransport;
 class PageContent;
 
 struct AppIdentity {
@@ -77,7 +77,7 @@ private:
     bool setup_done_ = false;
 
     std::unique_ptr<PageContent> page_;
-    std::unique_ptr<PageBridge> bridge_;
+    std::unique_ptr<WindowTransport> bridge_;
 
     friend struct ShellAppSignals;
 };

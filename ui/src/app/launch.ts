@@ -29,7 +29,7 @@ export async function launch(target: HTMLElement): Promise<void> {
   // one listens to yet, so the link subscribes before the first wait: the mock source's one
   // "connected" status would otherwise be lost.
   const link = new CoreLink(bridge, screen);
-  void link.startSimBridge(sim, settings);
+  void link.startSimLink(sim, settings);
 
   // Updates install on the desktop: a second screen leaves them to its window.
   const flags = loadCoreFlags(bridge).then((answered) =>

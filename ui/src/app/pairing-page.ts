@@ -3,7 +3,7 @@
 
 import "@fontsource-variable/inter";
 import "../theme/base.css";
-import "./controls.css";
+import "./form-controls.css";
 import { mount } from "svelte";
 import type { AppStart } from "../bridge/app-bridge";
 import { catalogue, catalogueLanguages } from "../catalogue/catalogue.svelte";

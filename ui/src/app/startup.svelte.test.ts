@@ -69,7 +69,7 @@ describe("CoreLink", () => {
     const bridge = new RecordingBridge();
     const link = new CoreLink(bridge);
     const { received, sink } = recordingSink();
-    await link.startSimBridge(sink, { simSource: "msfs", msfsAddress: "", xplaneAddress: "" });
+    await link.startSimLink(sink, { simSource: "msfs", msfsAddress: "", xplaneAddress: "" });
     expect(bridge.log).toEqual([
       "listen aircraft-state",
       "listen sim-status",
@@ -99,7 +99,7 @@ describe("CoreLink", () => {
   ])("sends the addresses before the source: %s", async (_case, stored, addresses) => {
     const bridge = new RecordingBridge();
     const choice = { simSource: "xplane", msfsAddress: "", xplaneAddress: "", ...stored };
-    await new CoreLink(bridge).startSimBridge(recordingSink().sink, choice);
+    await new CoreLink(bridge).startSimLink(recordingSink().sink, choice);
     expect(bridge.log.slice(2)).toEqual([
       ...addresses.map(
         ([source, address]) => `set_sim_address ${JSON.stringify({ source, address })}`,
@@ -112,7 +112,7 @@ describe("CoreLink", () => {
     const bridge = new RecordingBridge();
     const link = new CoreLink(bridge, "second", "core");
     const choice = { simSource: "xplane", msfsAddress: "h:500", xplaneAddress: "" };
-    await link.startSimBridge(recordingSink().sink, choice);
+    await link.startSimLink(recordingSink().sink, choice);
     link.setAlwaysOnTop(true);
     link.setWindowOpacity(0.5);
     link.tellMainViewShown();

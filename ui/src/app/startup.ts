@@ -3,7 +3,7 @@
 // into the bridge.
 
 import { appWindowFade, type ScreenRole, type WindowFade } from "../bridge/app-bridge";
-import { hostFacilities, type Bridge, type HostFacilities } from "../bridge/bridge";
+import { coreCommands, type Bridge, type CoreCommands } from "../bridge/bridge";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
 import { addressInUse, type AddressedSource } from "../settings/sim-address";
 
@@ -20,7 +20,7 @@ export async function loadCoreFlags(bridge: Pick<Bridge, "invoke">): Promise<Cor
   try {
     const [updatesEnabled, version] = await Promise.all([
       bridge.invoke("updates_enabled"),
-      hostFacilities(bridge).appVersion(),
+      coreCommands(bridge).appVersion(),
     ]);
     return {
       updatesEnabled: updatesEnabled === true,
@@ -58,13 +58,13 @@ export interface SimChoice {
  */
 export class CoreLink {
   #bridge: Bridge;
-  #facilities: HostFacilities;
+  #facilities: CoreCommands;
   #screen: ScreenRole;
   #fade: WindowFade;
 
   constructor(bridge: Bridge, screen: ScreenRole = "main", fade: WindowFade = appWindowFade()) {
     this.#bridge = bridge;
-    this.#facilities = hostFacilities(bridge);
+    this.#facilities = coreCommands(bridge);
     this.#screen = screen;
     this.#fade = fade;
   }
@@ -79,7 +79,7 @@ export class CoreLink {
    * no event of the new source can be missed and the source starts out at the pilot's address.
    * The start-up calls it once: a second subscription would deliver every event twice.
    */
-  async startSimBridge(sim: SimEventSink, choice: SimChoice): Promise<void> {
+  async startSimLink(sim: SimEventSink, choice: SimChoice): Promise<void> {
     await this.#bridge.listen("aircraft-state", (payload) =>
       sim.updateAircraftState(payload as AircraftState),
     );

@@ -28,7 +28,7 @@ export class EventHub {
 export type LogLevel = "trace" | "debug" | "info" | "warn" | "error";
 
 /** The desktop facilities the page calls through the same bridge as the core commands. */
-export interface HostFacilities {
+export interface CoreCommands {
   setAlwaysOnTop(value: boolean): Promise<void>;
   appVersion(): Promise<string>;
   log(level: LogLevel, message: string, location?: string): Promise<void>;
@@ -42,7 +42,7 @@ export interface HostFacilities {
   setDarkPreference(value: boolean): Promise<void>;
 }
 
-export function hostFacilities(bridge: Pick<Bridge, "invoke">): HostFacilities {
+export function coreCommands(bridge: Pick<Bridge, "invoke">): CoreCommands {
   return {
     setAlwaysOnTop: (value) => bridge.invoke("set_always_on_top", { value }),
     appVersion: () => bridge.invoke<string>("app_version"),

@@ -13,7 +13,7 @@
 // base's, nothing else was merged and the page's own text is the core's: the event is its echo
 // and is not taken up. Otherwise the page takes up the event of that revision, or a later one.
 
-import { hostFacilities, type Bridge } from "./bridge";
+import { coreCommands, type Bridge } from "./bridge";
 import { sharedKeys } from "./stored-documents";
 import {
   SaveStateListeners,
@@ -289,7 +289,7 @@ export class CoreTexts implements ReportingTexts {
         ? `set aside a copy of data from ${key}`
         : `save ${key}`;
       // The log's own failure has nowhere better to go: the notice already tells the pilot.
-      hostFacilities(this.#bridge)
+      coreCommands(this.#bridge)
         .log("error", `[storage] Could not ${what}, trying again: ${reason}`)
         .catch(() => {});
     }

@@ -1,11 +1,11 @@
 import { describe, expect, test } from "vitest";
-import { hostFacilities } from "./bridge";
+import { coreCommands } from "./bridge";
 import { FakeCore } from "./fake-core";
 
 describe("FakeCore", () => {
   test("answers the closed command table like the native core", async () => {
     const core = new FakeCore();
-    const facilities = hostFacilities(core);
+    const facilities = coreCommands(core);
     await expect(core.invoke("set_sim_source", { source: "xplane" })).resolves.toBeNull();
     await expect(core.invoke("updates_enabled")).resolves.toBe(false);
     await expect(facilities.appVersion()).resolves.toBe("0.2.2");

@@ -7,7 +7,7 @@
 import { CoreTexts, followDocumentChanges, sharedKeys } from "./core-texts";
 import { RoutedTexts } from "./routed-texts";
 import type { ScreenRole } from "./screen-role";
-import { SocketBridge, type SocketBridgeOptions } from "./socket-transport";
+import { SocketTransport, type SocketTransportOptions } from "./socket-transport";
 import { LocalTexts, type ReportingTexts } from "./storage";
 import { copiesAtStart } from "./window-transport";
 
@@ -18,13 +18,13 @@ export interface ServedEnvironment {
   replaceUrl(url: string): void;
   userAgent: string;
   storage: Storage;
-  socket?: SocketBridgeOptions;
+  socket?: SocketTransportOptions;
 }
 
 export type ServedStart =
   | { outcome: "not-served" }
   | { outcome: "unpaired" | "pairing-failed" | "too-many-attempts" }
-  | { outcome: "connected"; role: ScreenRole; bridge: SocketBridge; texts: ReportingTexts };
+  | { outcome: "connected"; role: ScreenRole; bridge: SocketTransport; texts: ReportingTexts };
 
 export const maxDeviceNameLength = 64;
 
@@ -162,7 +162,7 @@ function windowDocuments(answer: unknown): WindowDocuments {
  * again. Undefined once the core no longer knows this browser.
  */
 async function firstDocuments<T>(
-  bridge: SocketBridge,
+  bridge: SocketTransport,
   command: string,
   read: (answer: unknown) => T,
   refused: T,
@@ -205,7 +205,7 @@ export async function startServedPage(
   }
   if (!session.paired) return { outcome: "unpaired" };
 
-  const bridge = new SocketBridge(bridgeUrl(env.location), {
+  const bridge = new SocketTransport(bridgeUrl(env.location), {
     stillPaired: async () => (await askSession(env.fetch))?.paired,
     ...env.socket,
   });
@@ -219,7 +219,7 @@ export async function startServedPage(
 
 /** A second screen's texts: the shared ones through the core, its own in the browser. */
 async function secondScreenTexts(
-  bridge: SocketBridge,
+  bridge: SocketTransport,
   env: ServedEnvironment,
 ): Promise<ReportingTexts | undefined> {
   const documents = await firstDocuments(bridge, "shared_documents", sharedTexts, {});
@@ -233,7 +233,7 @@ async function secondScreenTexts(
 
 /** The main window's texts: every document through the core, as in the desktop's own window. */
 async function mainWindowTexts(
-  bridge: SocketBridge,
+  bridge: SocketTransport,
   env: ServedEnvironment,
 ): Promise<ReportingTexts | undefined> {
   const read = (answer: unknown) => windowDocuments(answer);
@@ -257,7 +257,7 @@ async function mainWindowTexts(
 
 /** Keeps the shared document in step with the other screens, after a lost connection too. */
 function followShared(
-  bridge: SocketBridge,
+  bridge: SocketTransport,
   texts: CoreTexts,
   command: string,
   read: (answer: unknown) => Record<string, string>,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Wait } from "./core-texts";
-import { SocketBridge, type SocketLike } from "./socket-transport";
+import { SocketTransport, type SocketLike } from "./socket-transport";
 
 class FakeSocket implements SocketLike {
   onopen: (() => void) | null = null;
@@ -21,13 +21,13 @@ const settle = async () => {
 };
 
 /** A bridge whose sockets, pauses and pairing answer the test controls. */
-function socketBridge(paired: boolean | undefined = true) {
+function socketTransport(paired: boolean | undefined = true) {
   const sockets: FakeSocket[] = [];
   const pauses: number[] = [];
   const due: (() => void)[] = [];
   const wait: Wait = (ms, then) => (pauses.push(ms), due.push(then));
   const opened: string[] = [];
-  const bridge = new SocketBridge("ws://desk:8740/bridge", {
+  const bridge = new SocketTransport("ws://desk:8740/bridge", {
     open: (url) => {
       opened.push(url);
       const socket = new FakeSocket();
@@ -44,9 +44,9 @@ function socketBridge(paired: boolean | undefined = true) {
   return { bridge, sockets, latest, pauses, states, opened, passPause: () => due.shift()!() };
 }
 
-describe("SocketBridge", () => {
+describe("SocketTransport", () => {
   it("routes each answer to its call by number and each event to its listeners", async () => {
-    const { bridge, latest } = socketBridge();
+    const { bridge, latest } = socketTransport();
     latest().onopen!();
     const version = bridge.invoke("app_version");
     const write = bridge.invoke("storage_write", { key: "k" });
@@ -68,7 +68,7 @@ describe("SocketBridge", () => {
   });
 
   it("gives a later listener the latest status and state the core replayed", () => {
-    const { bridge, latest } = socketBridge();
+    const { bridge, latest } = socketTransport();
     latest().onopen!();
     latest().deliver({ event: "sim-status", payload: { source: "mock", connected: false } });
     latest().deliver({ event: "sim-status", payload: { source: "mock", connected: true } });
@@ -80,7 +80,7 @@ describe("SocketBridge", () => {
   });
 
   it("opens a page's links in the browser itself", async () => {
-    const { bridge, latest, opened } = socketBridge();
+    const { bridge, latest, opened } = socketTransport();
     await expect(bridge.invoke("open_url", { url: "https://example.org/" })).resolves.toBeNull();
     await expect(bridge.invoke("open_url", { url: "file:///etc" })).rejects.toThrow("only http");
     expect(opened.slice(1)).toEqual(["here https://example.org/"]);
@@ -88,7 +88,7 @@ describe("SocketBridge", () => {
   });
 
   it("fails calls while offline and opens again after growing pauses, capped at ten seconds", async () => {
-    const { bridge, sockets, latest, pauses, states, passPause } = socketBridge(undefined);
+    const { bridge, sockets, latest, pauses, states, passPause } = socketTransport(undefined);
     latest().onopen!();
     const lost = bridge.invoke("app_version");
     const reconnected: string[] = [];
@@ -117,7 +117,7 @@ describe("SocketBridge", () => {
   });
 
   it("stops trying once the core no longer knows this browser", async () => {
-    const { bridge, latest, pauses } = socketBridge(false);
+    const { bridge, latest, pauses } = socketTransport(false);
     const settled = bridge.settled();
     latest().onclose!();
     await expect(settled).resolves.toBe("unpaired");

@@ -28,7 +28,7 @@ export interface LinkStatus {
   onState(listener: () => void): () => void;
 }
 
-export interface SocketBridgeOptions {
+export interface SocketTransportOptions {
   open?: (url: string) => SocketLike;
   wait?: Wait;
   /** Whether the core still knows this browser; undefined when it could not be asked. */
@@ -65,7 +65,7 @@ function parsed(data: unknown): Record<string, unknown> | undefined {
   }
 }
 
-export class SocketBridge implements Bridge, LinkStatus {
+export class SocketTransport implements Bridge, LinkStatus {
   #url: string;
   #open: (url: string) => SocketLike;
   #wait: Wait;
@@ -81,7 +81,7 @@ export class SocketBridge implements Bridge, LinkStatus {
   #stateListeners = new Set<() => void>();
   #reconnectListeners = new Set<() => void>();
 
-  constructor(url: string, options: SocketBridgeOptions = {}) {
+  constructor(url: string, options: SocketTransportOptions = {}) {
     this.#url = url;
     // A WebSocket's handlers take an event, which the transport never reads.
     this.#open = options.open ?? ((address) => new WebSocket(address) as unknown as SocketLike);

@@ -1,7 +1,7 @@
 // The update flow's side of the bridge: the core's update commands, its progress event and the
-// host facilities the flow uses.
+// core commands the flow uses.
 
-import { hostFacilities, type Bridge, type LogLevel } from "../bridge/bridge";
+import { coreCommands, type Bridge, type LogLevel } from "../bridge/bridge";
 
 export const updateProgressEvent = "update-progress";
 
@@ -19,7 +19,7 @@ export interface UpdateCore {
 }
 
 export function updateCore(bridge: Bridge): UpdateCore {
-  const facilities = hostFacilities(bridge);
+  const facilities = coreCommands(bridge);
   return {
     check: (headers) => bridge.invoke("update_check", { headers }),
     close: () => bridge.invoke("update_close"),

@@ -59,7 +59,7 @@ audioCues.playCompletionChime = () => void harness.cues.push("chime");
 audioCues.speak = (text: string) => void harness.cues.push(`say ${text}`);
 
 const link = new CoreLink(recordingCore);
-void link.startSimBridge(sim, settings);
+void link.startSimLink(sim, settings);
 // Straight on the core, its commands out of the log the other tests read.
 const secondScreen = new SecondScreenStore(core, settings);
 void secondScreen.start();

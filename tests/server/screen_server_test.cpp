@@ -9,7 +9,7 @@
 #include "assets/embedded_assets.h"
 #include "bridge/facility_commands.h"
 #include "bridge/storage_commands.h"
-#include "server/second_screen.h"
+#include "server/served_screens.h"
 #include "server_client.h"
 #include "support/fake_clock.h"
 #include "support/temp_folder.h"
@@ -60,7 +60,7 @@ struct ServedCore {
                           .with("window_only", kPilotOnly);
     CommandTable table{roles};
     std::shared_ptr<EventFanOut> events = std::make_shared<EventFanOut>();
-    std::shared_ptr<SecondScreen> screen;
+    std::shared_ptr<ServedScreens> screen;
     MemoryFacilities facilities;
     // Last, so they drain before the server goes.
     LongCalls long_calls;
@@ -73,7 +73,7 @@ struct ServedCore {
         table.add(
             "echo_later", [](const json& args) { return CommandReply::success(args); },
             CommandThread::background);
-        screen = std::make_shared<SecondScreen>(
+        screen = std::make_shared<ServedScreens>(
             ServerParts{table, CallRunners{run_at_once, queue, lookups, long_calls}, events,
                         devices, embedded_assets(), clock, deadlines});
         add_second_screen_commands(table, screen);
@@ -122,7 +122,7 @@ struct ServedCore {
     }
 };
 
-TEST(BridgeServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
+TEST(ScreenServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
     ServedCore core;
     const auto page = testing::http_request(core.port, "GET", "/");
     EXPECT_EQ(page.status, 200);
@@ -152,7 +152,7 @@ TEST(BridgeServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
     EXPECT_EQ(core.table.call("paired_devices", json::object()).value[0]["name"], "Phone");
 }
 
-TEST(BridgeServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWindowsCommands) {
+TEST(ScreenServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWindowsCommands) {
     ServedCore core;
     core.table.add("window_only", [](const json&) { return CommandReply::success(); });
     const auto address = core.screen->window_address();
@@ -187,7 +187,7 @@ TEST(BridgeServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWi
     EXPECT_EQ(main->call({{"id", 4}, {"cmd", "pair_device"}})["ok"], true);
 }
 
-TEST(BridgeServer, RefusesForeignPagesAndRevokedDevicesAtOnce) {
+TEST(ScreenServer, RefusesForeignPagesAndRevokedDevicesAtOnce) {
     ServedCore core;
     const auto cookie = core.paired_cookie();
     auto foreign = page_headers(core.port, cookie);
@@ -218,7 +218,7 @@ TEST(BridgeServer, RefusesForeignPagesAndRevokedDevicesAtOnce) {
     EXPECT_EQ(core.refusal(page_headers(core.port, cookie)), 401);
 }
 
-TEST(BridgeServer, EveryScreenHearsEveryEventAndAJoiningOneTheLatestLinkStatus) {
+TEST(ScreenServer, EveryScreenHearsEveryEventAndAJoiningOneTheLatestLinkStatus) {
     ServedCore core;
     core.events->publish("sim-status", {{"source", "mock"}, {"connected", true}});
     const auto cookie = core.paired_cookie();
@@ -240,7 +240,7 @@ TEST(BridgeServer, EveryScreenHearsEveryEventAndAJoiningOneTheLatestLinkStatus) 
     }
 }
 
-TEST(BridgeServer, AnswersWhatIsNoCallAndDropsWhatIsTooLargeOrNotText) {
+TEST(ScreenServer, AnswersWhatIsNoCallAndDropsWhatIsTooLargeOrNotText) {
     ServedCore core;
     const auto cookie = core.paired_cookie();
     auto screen = core.open(cookie);
@@ -267,7 +267,7 @@ TEST(BridgeServer, AnswersWhatIsNoCallAndDropsWhatIsTooLargeOrNotText) {
     EXPECT_EQ(binary->close_code(), 1003);
 }
 
-TEST(BridgeServer, RefusesScreensBeyondItsLimitsAndKeepsServingTheOthers) {
+TEST(ScreenServer, RefusesScreensBeyondItsLimitsAndKeepsServingTheOthers) {
     ServedCore core;
     const auto per_device = static_cast<int>(kMaxScreensPerDevice);
     const int devices = static_cast<int>(kMaxScreens) / per_device;
@@ -296,7 +296,7 @@ TEST(BridgeServer, RefusesScreensBeyondItsLimitsAndKeepsServingTheOthers) {
     EXPECT_EQ(status, 101);
 }
 
-TEST(BridgeServer, APeerThatTricklesOrHoldsConnectionsKeepsNobodyElseOut) {
+TEST(ScreenServer, APeerThatTricklesOrHoldsConnectionsKeepsNobodyElseOut) {
     ServedCore core(ServerDeadlines{std::chrono::seconds(1)});
     boost::asio::io_context io;
     constexpr auto kAttacker = "127.0.0.5";
@@ -319,7 +319,7 @@ TEST(BridgeServer, APeerThatTricklesOrHoldsConnectionsKeepsNobodyElseOut) {
     EXPECT_EQ(testing::http_request(core.port, "GET", "/", {}, {}, kAttacker).status, 200);
 }
 
-TEST(BridgeServer, AScreenThatFloodsCallsWaitsForItsOwnAnswersWhileAnotherIsAnswered) {
+TEST(ScreenServer, AScreenThatFloodsCallsWaitsForItsOwnAnswersWhileAnotherIsAnswered) {
     ServedCore core;
     std::atomic<int> flood_runs = 0;
     std::atomic<int> flood_runs_before_probe = -1;
@@ -357,7 +357,7 @@ TEST(BridgeServer, AScreenThatFloodsCallsWaitsForItsOwnAnswersWhileAnotherIsAnsw
     EXPECT_EQ(answered, kFlood);
 }
 
-TEST(BridgeServer, ASecondScreenOnlyTicksTheFlightAndHearsNothingOfTheDevices) {
+TEST(ScreenServer, ASecondScreenOnlyTicksTheFlightAndHearsNothingOfTheDevices) {
     ServedCore core;
     add_storage_commands(core.table, core.facilities, core.events);
     auto second = core.open(core.paired_cookie());
@@ -385,7 +385,7 @@ TEST(BridgeServer, ASecondScreenOnlyTicksTheFlightAndHearsNothingOfTheDevices) {
     }
 }
 
-TEST(BridgeServer, DropsAScreenThatDoesNotReadWhileTheOthersKeepUp) {
+TEST(ScreenServer, DropsAScreenThatDoesNotReadWhileTheOthersKeepUp) {
     ServedCore core;
     const auto cookie = core.paired_cookie();
     auto stalled = core.open(cookie);
@@ -416,7 +416,7 @@ TEST(BridgeServer, DropsAScreenThatDoesNotReadWhileTheOthersKeepUp) {
     EXPECT_LT(stalled_heard, kEvents);
 }
 
-TEST(BridgeServer, StopsAndStartsAgainAsTheSecondScreenIsTurnedOffAndOn) {
+TEST(ScreenServer, StopsAndStartsAgainAsTheSecondScreenIsTurnedOffAndOn) {
     ServedCore core;
     const auto cookie = core.paired_cookie();
     auto screen = core.open(cookie);

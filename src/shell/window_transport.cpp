@@ -1,4 +1,4 @@
-#include "shell/page_bridge.h"
+#include "shell/window_transport.h"
 
 #include <string>
 #include <thread>
@@ -57,22 +57,22 @@ std::string message_json(JSCValue* value) {
 
 }  // namespace
 
-PageBridge::PageBridge(WebKitUserContentManager* scripts, const CommandTable& table,
-                       std::shared_ptr<Dispatcher> dispatcher, CallRunners runners)
+WindowTransport::WindowTransport(WebKitUserContentManager* scripts, const CommandTable& table,
+                                 std::shared_ptr<Dispatcher> dispatcher, CallRunners runners)
     : table_(table), dispatcher_(std::move(dispatcher)), runners_(std::move(runners)) {
     g_signal_connect(scripts, "script-message-with-reply-received::core",
-                     G_CALLBACK(&PageBridge::on_message), this);
+                     G_CALLBACK(&WindowTransport::on_message), this);
     webkit_user_content_manager_register_script_message_handler_with_reply(scripts, kHandlerName,
                                                                            nullptr);
 }
 
-gboolean PageBridge::on_message(WebKitUserContentManager*, JSCValue* value,
-                                WebKitScriptMessageReply* reply, gpointer self) {
-    static_cast<PageBridge*>(self)->handle(value, reply);
+gboolean WindowTransport::on_message(WebKitUserContentManager*, JSCValue* value,
+                                     WebKitScriptMessageReply* reply, gpointer self) {
+    static_cast<WindowTransport*>(self)->handle(value, reply);
     return TRUE;
 }
 
-void PageBridge::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
+void WindowTransport::handle(JSCValue* value, WebKitScriptMessageReply* reply) {
     JSCContext* context = jsc_value_get_context(value);
     auto parsed = parse_bridge_message(message_json(value));
     if (auto* error = std::get_if<std::string>(&parsed)) {

@@ -27,12 +27,12 @@ struct ServerParts {
 
 // The interface and the bridge over HTTP and one WebSocket, on a thread of its own. It can be
 // started and stopped again as the pilot turns the second screen on and off.
-class BridgeServer {
+class ScreenServer {
 public:
-    explicit BridgeServer(ServerParts parts);
-    ~BridgeServer();
-    BridgeServer(const BridgeServer&) = delete;
-    BridgeServer& operator=(const BridgeServer&) = delete;
+    explicit ScreenServer(ServerParts parts);
+    ~ScreenServer();
+    ScreenServer(const ScreenServer&) = delete;
+    ScreenServer& operator=(const ScreenServer&) = delete;
 
     // Listens on `host` (an address literal) and `port` (0: any free one). The port, or why not.
     std::variant<std::uint16_t, std::string> start(const std::string& host, std::uint16_t port);

@@ -1,4 +1,4 @@
-#include "server/second_screen.h"
+#include "server/served_screens.h"
 
 #include "server/lan_address.h"
 
@@ -11,12 +11,12 @@ std::string served_url(const std::string& host, std::uint16_t port) {
     return "http://" + name + ":" + std::to_string(port) + "/";
 }
 
-SecondScreen::SecondScreen(ServerParts parts) : parts_(parts), server_(std::move(parts)) {
+ServedScreens::ServedScreens(ServerParts parts) : parts_(parts), server_(std::move(parts)) {
     server_.on_devices_changed([this] { tell_devices_changed(); });
 }
 
-std::variant<std::string, std::string> SecondScreen::start(const std::string& host,
-                                                           std::uint16_t port) {
+std::variant<std::string, std::string> ServedScreens::start(const std::string& host,
+                                                            std::uint16_t port) {
     using Result = std::variant<std::string, std::string>;
     auto started = server_.start(host, port);
     if (auto* why = std::get_if<std::string>(&started)) {
@@ -27,13 +27,13 @@ std::variant<std::string, std::string> SecondScreen::start(const std::string& ho
     return Result(std::in_place_index<0>, *url_);
 }
 
-void SecondScreen::stop() {
+void ServedScreens::stop() {
     server_.stop();
     const std::lock_guard lock(mutex_);
     url_.reset();
 }
 
-nlohmann::ordered_json SecondScreen::status() const {
+nlohmann::ordered_json ServedScreens::status() const {
     const std::lock_guard lock(mutex_);
     const auto port = server_.port();
     return {{"serving", url_.has_value()},
@@ -41,7 +41,7 @@ nlohmann::ordered_json SecondScreen::status() const {
             {"port", port ? nlohmann::ordered_json(*port) : nullptr}};
 }
 
-std::optional<nlohmann::ordered_json> SecondScreen::pairing_offer() {
+std::optional<nlohmann::ordered_json> ServedScreens::pairing_offer() {
     std::string url;
     {
         const std::lock_guard lock(mutex_);
@@ -54,7 +54,7 @@ std::optional<nlohmann::ordered_json> SecondScreen::pairing_offer() {
                                   {"expiresIn", code.expires_in.count()}};
 }
 
-std::optional<std::string> SecondScreen::window_address() {
+std::optional<std::string> ServedScreens::window_address() {
     std::string url;
     {
         const std::lock_guard lock(mutex_);
@@ -64,30 +64,30 @@ std::optional<std::string> SecondScreen::window_address() {
     return url + "#window=" + parts_.devices.new_window_code().code;
 }
 
-std::optional<std::string> SecondScreen::rename(const std::string& id, std::string name) {
+std::optional<std::string> ServedScreens::rename(const std::string& id, std::string name) {
     auto kept = parts_.devices.rename(id, std::move(name));
     if (kept) tell_devices_changed();
     return kept;
 }
 
-bool SecondScreen::revoke(const std::string& id) {
+bool ServedScreens::revoke(const std::string& id) {
     if (!parts_.devices.revoke(id)) return false;
     server_.close_device(id);
     tell_devices_changed();
     return true;
 }
 
-nlohmann::ordered_json SecondScreen::devices() const {
+nlohmann::ordered_json ServedScreens::devices() const {
     return device_list_json(parts_.devices.devices());
 }
 
-void SecondScreen::tell_devices_changed() {
+void ServedScreens::tell_devices_changed() {
     parts_.events->publish(kDevicesChangedEvent, devices());
 }
 
 namespace {
 
-CommandReply start_command(SecondScreen& screen, const nlohmann::json& args) {
+CommandReply start_command(ServedScreens& screen, const nlohmann::json& args) {
     const auto port = args.find("port");
     if (port == args.end() || !port->is_number_integer() || *port < 1 || *port > 65535) {
         return CommandReply::failure(
@@ -100,7 +100,7 @@ CommandReply start_command(SecondScreen& screen, const nlohmann::json& args) {
 
 }  // namespace
 
-void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScreen> screen) {
+void add_second_screen_commands(CommandTable& table, std::shared_ptr<ServedScreens> screen) {
     // The desktop's window runs the second screen; the screens it serves only follow. Stopping
     // waits for the server's connections to close: never on the window's thread.
     table.add(

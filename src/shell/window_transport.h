@@ -15,13 +15,13 @@ namespace quilmora {
 // table: the promise resolves with the JSON answer or rejects with the error text. Quick
 // commands run at once on the main thread; the others run where bridge/dispatch.h puts them and
 // answer through the dispatcher.
-class PageBridge {
+class WindowTransport {
 public:
     // Made on the main thread.
-    PageBridge(WebKitUserContentManager* scripts, const CommandTable& table,
-               std::shared_ptr<Dispatcher> dispatcher, CallRunners runners);
-    PageBridge(const PageBridge&) = delete;
-    PageBridge& operator=(const PageBridge&) = delete;
+    WindowTransport(WebKitUserContentManager* scripts, const CommandTable& table,
+                    std::shared_ptr<Dispatcher> dispatcher, CallRunners runners);
+    WindowTransport(const WindowTransport&) = delete;
+    WindowTransport& operator=(const WindowTransport&) = delete;
 
 private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* value,

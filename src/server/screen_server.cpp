@@ -1,4 +1,4 @@
-#include "server/bridge_server.h"
+#include "server/screen_server.h"
 
 #include <spdlog/spdlog.h>
 
@@ -13,13 +13,13 @@ namespace quilmora {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-BridgeServer::BridgeServer(ServerParts parts) : parts_(std::move(parts)) {}
+ScreenServer::ScreenServer(ServerParts parts) : parts_(std::move(parts)) {}
 
-BridgeServer::~BridgeServer() {
+ScreenServer::~ScreenServer() {
     stop();
 }
 
-std::variant<std::uint16_t, std::string> BridgeServer::start(const std::string& host,
+std::variant<std::uint16_t, std::string> ScreenServer::start(const std::string& host,
                                                              std::uint16_t port) {
     stop();
     boost::system::error_code error;
@@ -52,7 +52,7 @@ std::variant<std::uint16_t, std::string> BridgeServer::start(const std::string& 
     return context_->port;
 }
 
-void BridgeServer::accept() {
+void ScreenServer::accept() {
     acceptor_->async_accept(io_, [this](boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !acceptor_->is_open()) return;
         if (!error) admit(std::move(socket));
@@ -62,7 +62,7 @@ void BridgeServer::accept() {
 
 // Each address gets a share of the connections, so one peer that holds many open cannot keep
 // the others out.
-void BridgeServer::admit(tcp::socket socket) {
+void ScreenServer::admit(tcp::socket socket) {
     boost::system::error_code error;
     const auto address = socket.remote_endpoint(error).address().to_string();
     if (error) return;
@@ -77,7 +77,7 @@ void BridgeServer::admit(tcp::socket socket) {
     std::make_shared<HttpSession>(std::move(socket), context_, address)->start();
 }
 
-void BridgeServer::run_on_server(std::function<void()> task) {
+void ScreenServer::run_on_server(std::function<void()> task) {
     if (!thread_.joinable()) return;
     std::promise<void> done;
     asio::post(io_, [&] {
@@ -87,7 +87,7 @@ void BridgeServer::run_on_server(std::function<void()> task) {
     done.get_future().wait();
 }
 
-void BridgeServer::stop() {
+void ScreenServer::stop() {
     if (!thread_.joinable()) return;
     run_on_server([this] {
         boost::system::error_code ignored;
@@ -109,11 +109,11 @@ void BridgeServer::stop() {
     spdlog::info("stopped serving the second screen");
 }
 
-std::optional<std::uint16_t> BridgeServer::port() const {
+std::optional<std::uint16_t> ScreenServer::port() const {
     return thread_.joinable() ? std::optional(context_->port) : std::nullopt;
 }
 
-void BridgeServer::close_device(const std::string& id) {
+void ScreenServer::close_device(const std::string& id) {
     run_on_server([this, &id] {
         // Copied first: closing a screen takes it off the list.
         for (const auto& [_, weak] : std::map(context_->screens)) {
@@ -126,7 +126,7 @@ void BridgeServer::close_device(const std::string& id) {
     });
 }
 
-void BridgeServer::on_devices_changed(std::function<void()> listener) {
+void ScreenServer::on_devices_changed(std::function<void()> listener) {
     devices_changed_ = std::move(listener);
 }
 

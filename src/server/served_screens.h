@@ -6,7 +6,7 @@
 #include <string>
 #include <variant>
 
-#include "server/bridge_server.h"
+#include "server/screen_server.h"
 
 namespace quilmora {
 
@@ -14,9 +14,9 @@ inline constexpr std::string_view kDevicesChangedEvent = "devices-changed";
 inline constexpr std::uint16_t kDefaultSecondScreenPort = 8740;
 
 // The served interface as the pilot sees it: on or off, at an address, with its paired devices.
-class SecondScreen {
+class ServedScreens {
 public:
-    explicit SecondScreen(ServerParts parts);
+    explicit ServedScreens(ServerParts parts);
 
     // Serves on `host` ("0.0.0.0": every network) and `port`; the address to open, or why not.
     std::variant<std::string, std::string> start(const std::string& host, std::uint16_t port);
@@ -37,14 +37,14 @@ private:
     void tell_devices_changed();
 
     ServerParts parts_;
-    BridgeServer server_;
+    ScreenServer server_;
     mutable std::mutex mutex_;
     std::optional<std::string> url_;
 };
 
 // "second_screen_start", "second_screen_stop", "second_screen_status", "pair_device",
 // "paired_devices", "revoke_device" and "rename_device".
-void add_second_screen_commands(CommandTable& table, std::shared_ptr<SecondScreen> screen);
+void add_second_screen_commands(CommandTable& table, std::shared_ptr<ServedScreens> screen);
 
 // The address that a host and port are opened at from another device.
 std::string served_url(const std::string& host, std::uint16_t port);
