@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace quilmora {
 
 // The program's life around the browser window it opens as its window: Edge in app mode (a
@@ -33,7 +35,7 @@ public:
     explicit AppWindowHost(Parts parts) : parts_(std::move(parts)) {}
 
     // Opens the window and runs until the program is to end; why no window could be opened.
-    std::optional<std::string> run();
+    Status run();
     // Ends `run` from any thread, closing the window first.
     void quit();
 
@@ -44,6 +46,6 @@ private:
 };
 
 // Opens `url` in the default browser, for the page's links.
-std::optional<std::string> open_in_default_browser(const std::string& url);
+Status open_in_default_browser(const std::string& url);
 
 }  // namespace quilmora

@@ -39,11 +39,11 @@ std::optional<std::wstring> edge_program() {
 
 }  // namespace
 
-std::optional<std::string> open_in_default_browser(const std::string& url) {
+Status open_in_default_browser(const std::string& url) {
     const auto opened = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (opened <= 32) return "no browser could open " + url;
-    return std::nullopt;
+    if (opened <= 32) return Status::failure("no browser could open " + url);
+    return succeeded();
 }
 
 namespace {
@@ -120,7 +120,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> AppWindowHost::run() {
+Status AppWindowHost::run() {
     HostState state{&parts_};
     WNDCLASSW host_class{};
     host_class.lpfnWndProc = host_procedure;
@@ -142,9 +142,9 @@ std::optional<std::string> AppWindowHost::run() {
     HANDLE browser = nullptr;
     // Edge, waited for; else the default browser, which gives no sign when its tab closes, so the
     // tray is the way to quit.
-    const auto open = [&]() -> std::optional<std::string> {
+    const auto open = [&]() -> Status {
         const auto url = parts_.address();
-        if (!url) return "nothing is served to open";
+        if (!url) return Status::failure("nothing is served to open");
         if (const auto edge = edge_program()) {
             std::wstring command = L"\"" + *edge + L"\" --app=\"" + wide(*url) +
                                    L"\" --user-data-dir=\"" + parts_.profile.wstring() +
@@ -157,18 +157,18 @@ std::optional<std::string> AppWindowHost::run() {
                 CloseHandle(process.hThread);
                 browser = process.hProcess;
                 parts_.opened(process.dwProcessId);
-                return std::nullopt;
+                return succeeded();
             }
         }
-        if (open_in_default_browser(*url)) {
-            return "neither Edge nor a default browser could open " + *url;
+        if (!open_in_default_browser(*url).ok()) {
+            return Status::failure("neither Edge nor a default browser could open " + *url);
         }
         parts_.opened(std::nullopt);
         tray.show();
-        return std::nullopt;
+        return succeeded();
     };
-    auto failed = open();
-    while (!failed && !quitting_) {
+    auto opened = open();
+    while (opened.ok() && !quitting_) {
         const DWORD waited =
             MsgWaitForMultipleObjects(browser ? 1 : 0, &browser, FALSE, INFINITE, QS_ALLINPUT);
         if (browser && waited == WAIT_OBJECT_0) {
@@ -190,7 +190,7 @@ std::optional<std::string> AppWindowHost::run() {
         if (command == kQuitCommand) quitting_ = true;
         if (command == kOpenCommand && !browser) {
             tray.hide();
-            failed = open();
+            opened = open();
         }
     }
     if (browser) {
@@ -200,7 +200,7 @@ std::optional<std::string> AppWindowHost::run() {
     loop_thread_ = 0;
     tray.hide();
     if (window) DestroyWindow(window);
-    return failed;
+    return opened;
 }
 
 void AppWindowHost::quit() {

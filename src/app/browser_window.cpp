@@ -35,13 +35,13 @@ void BrowserWindow::opened(std::optional<std::uint32_t> process) {
     process_ = process;
 }
 
-std::optional<std::string> BrowserWindow::set_always_on_top(bool on) {
+Status BrowserWindow::set_always_on_top(bool on) {
     const std::lock_guard lock(mutex_);
     topmost_ = on;
     return apply();
 }
 
-std::optional<std::string> BrowserWindow::set_opacity(double opacity) {
+Status BrowserWindow::set_opacity(double opacity) {
     const std::lock_guard lock(mutex_);
     alpha_ = window_alpha(opacity);
     return apply();
@@ -55,15 +55,17 @@ void BrowserWindow::close() {
     }
 }
 
-std::optional<std::string> BrowserWindow::apply() {
-    if (!process_) return "the window is the default browser's, which the core cannot change";
+Status BrowserWindow::apply() {
+    if (!process_) {
+        return Status::failure("the window is the default browser's, which the core cannot change");
+    }
     const auto windows = system_->top_level_windows();
     const auto window = app_window_of(windows, *process_);
-    if (!window) return "the browser's window is not on screen";
+    if (!window) return Status::failure("the browser's window is not on screen");
     const bool done =
         system_->set_topmost(*window, topmost_) && system_->set_alpha(*window, alpha_);
-    if (!done) return "the system refused to change the browser's window";
-    return std::nullopt;
+    if (!done) return Status::failure("the system refused to change the browser's window");
+    return succeeded();
 }
 
 void add_browser_window_commands(CommandTable& table, std::shared_ptr<BrowserWindow> window) {
@@ -72,7 +74,7 @@ void add_browser_window_commands(CommandTable& table, std::shared_ptr<BrowserWin
         if (value == args.end() || !value->is_number() || !std::isfinite(value->get<double>())) {
             return bad_argument("set_window_opacity", "value", "number");
         }
-        return CommandReply::done_or(window->set_opacity(value->get<double>()));
+        return reply_of(window->set_opacity(value->get<double>()));
     });
 }
 

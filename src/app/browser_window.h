@@ -56,13 +56,13 @@ public:
 
     // The browser process that shows the window; none when the default browser opened it.
     void opened(std::optional<std::uint32_t> process);
-    std::optional<std::string> set_always_on_top(bool on);
-    std::optional<std::string> set_opacity(double opacity);
+    Status set_always_on_top(bool on);
+    Status set_opacity(double opacity);
     // Closes the frame, when the program ends while it shows.
     void close();
 
 private:
-    std::optional<std::string> apply();
+    Status apply();
 
     std::unique_ptr<WindowSystem> system_;
     std::mutex mutex_;

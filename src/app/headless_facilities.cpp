@@ -6,8 +6,8 @@
 
 namespace quilmora {
 
-std::optional<std::string> HeadlessFacilities::open_url(const std::string&) {
-    return "open_url: without a window there is no desktop to open links on";
+Status HeadlessFacilities::open_url(const std::string&) {
+    return Status::failure("open_url: without a window there is no desktop to open links on");
 }
 
 void HeadlessFacilities::log(LogLevel level, const std::string& message,
@@ -19,18 +19,18 @@ std::optional<std::string> HeadlessFacilities::read_stored(const std::string& ke
     return documents_.read(key);
 }
 
-std::optional<std::string> HeadlessFacilities::write_stored(const std::string& key,
-                                                            const std::string& text) {
-    return documents_.write(key, text);
+Status HeadlessFacilities::write_stored(const std::string& key, const std::string& text) {
+    if (auto error = documents_.write(key, text)) return Status::failure(*error);
+    return succeeded();
 }
 
-std::variant<std::filesystem::path, std::string> HeadlessFacilities::set_aside_stored(
-    const std::string& key, const std::string& text) {
+Result<std::filesystem::path> HeadlessFacilities::set_aside_stored(const std::string& key,
+                                                                   const std::string& text) {
     return documents_.set_aside(key, text);
 }
 
-std::optional<std::string> HeadlessFacilities::restart() {
-    return "restart: the program runs without a window; start it again yourself";
+Status HeadlessFacilities::restart() {
+    return Status::failure("restart: the program runs without a window; start it again yourself");
 }
 
 }  // namespace quilmora

@@ -12,14 +12,13 @@ public:
     explicit HeadlessFacilities(StoredDocuments& documents) : documents_(documents) {}
 
     void set_always_on_top(bool) override {}
-    std::optional<std::string> open_url(const std::string& url) override;
+    Status open_url(const std::string& url) override;
     void log(LogLevel level, const std::string& message, const std::string& location) override;
     std::optional<std::string> read_stored(const std::string& key) override;
-    std::optional<std::string> write_stored(const std::string& key,
-                                            const std::string& text) override;
-    std::variant<std::filesystem::path, std::string> set_aside_stored(
-        const std::string& key, const std::string& text) override;
-    std::optional<std::string> restart() override;
+    Status write_stored(const std::string& key, const std::string& text) override;
+    Result<std::filesystem::path> set_aside_stored(const std::string& key,
+                                                   const std::string& text) override;
+    Status restart() override;
 
 private:
     StoredDocuments& documents_;

@@ -21,14 +21,14 @@ namespace {
 // Adds the facilities without a window and the second screen's commands to `core` and serves the
 // interface at `address`; prints {"event":"serving","payload":{"url"}} to `out` once listening.
 // Why it cannot serve.
-std::optional<std::string> serve(Core& core, const ServeAddress& address, JsonLineWriter& out) {
+Status serve(Core& core, const ServeAddress& address, JsonLineWriter& out) {
     core.use_facilities(std::make_unique<HeadlessFacilities>(core.documents()));
     auto screen = core.add_server();
     add_second_screen_commands(core.commands(), screen);
     auto started = screen->start(address.host, address.port);
-    if (auto* refused = std::get_if<1>(&started)) return *refused;
-    out.publish("serving", {{"url", std::get<0>(started)}});
-    return std::nullopt;
+    if (!started.ok()) return Status::failure(started.error());
+    out.publish("serving", {{"url", started.value()}});
+    return succeeded();
 }
 
 }  // namespace
@@ -49,8 +49,8 @@ int run_headless(const StartOptions& options) {
         return 2;
     }
     if (options.serve) {
-        if (auto refused = serve(core, *options.serve, *out)) {
-            std::cerr << "quilmora: " << *refused << "\n";
+        if (auto served = serve(core, *options.serve, *out); !served.ok()) {
+            std::cerr << "quilmora: " << served.error() << "\n";
             return 2;
         }
     }

@@ -54,7 +54,7 @@ std::optional<std::string> apply_sim_addresses(const CommandTable& table,
     for (const auto& [source, address] : options.sim_addresses) {
         const auto reply =
             table.call("set_sim_address", {{"source", source}, {"address", address}});
-        if (!reply.ok) return reply.error;
+        if (!reply.ok()) return reply.error();
     }
     return std::nullopt;
 }

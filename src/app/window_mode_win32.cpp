@@ -33,21 +33,19 @@ public:
         : HeadlessFacilities(documents), window_(std::move(window)) {}
 
     void set_always_on_top(bool value) override {
-        if (auto refused = window_->set_always_on_top(value)) {
-            spdlog::warn("cannot keep the window on top: {}", *refused);
+        if (auto kept = window_->set_always_on_top(value); !kept.ok()) {
+            spdlog::warn("cannot keep the window on top: {}", kept.error());
         }
     }
-    std::optional<std::string> open_url(const std::string& url) override {
-        return open_in_default_browser(url);
-    }
+    Status open_url(const std::string& url) override { return open_in_default_browser(url); }
     // Only an update restarts the program here: its installer replaces the program, which must
     // have ended, and starts the new version.
-    std::optional<std::string> restart() override {
-        if (!setup_) return "restart: this build installs no updates";
-        if (auto refused = setup_->run()) return "restart: " + *refused;
+    Status restart() override {
+        if (!setup_) return Status::failure("restart: this build installs no updates");
+        if (auto ran = setup_->run(); !ran.ok()) return Status::failure("restart: " + ran.error());
         spdlog::info("the update's installer runs; the program ends for it");
         quit_();
-        return std::nullopt;
+        return succeeded();
     }
 
     void updates_through(std::shared_ptr<updater::SetupProgram> setup, std::function<void()> quit) {
@@ -122,8 +120,8 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
 
     auto own = core.add_server();
     const auto serving = own->start("127.0.0.1", 0);
-    if (const auto* refused = std::get_if<1>(&serving)) {
-        spdlog::critical("cannot serve the window: {}", *refused);
+    if (!serving.ok()) {
+        spdlog::critical("cannot serve the window: {}", serving.error());
         return EXIT_FAILURE;
     }
     AppWindowHost::Parts parts{
@@ -140,10 +138,10 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
     facilities.updates_through(setup, [host] { host->quit(); });
 
     core.start_worker();
-    const auto failed = host->run();
+    const auto ran = host->run();
     core.stop();
-    if (failed) {
-        spdlog::critical("{}", *failed);
+    if (!ran.ok()) {
+        spdlog::critical("{}", ran.error());
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

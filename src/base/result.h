@@ -11,7 +11,7 @@ namespace quilmora {
 template <typename T>
 class Result {
 public:
-    static Result success(T value) {
+    static Result success(T value = T{}) {
         Result result;
         result.value_ = std::move(value);
         return result;

@@ -27,11 +27,11 @@ std::variant<BridgeRequest, std::string> parse_bridge_message(const std::string&
 nlohmann::ordered_json reply_message(const nlohmann::json& id, const CommandReply& reply) {
     nlohmann::ordered_json message;
     message["id"] = id;
-    message["ok"] = reply.ok;
-    if (reply.ok) {
-        message["value"] = reply.value;
+    message["ok"] = reply.ok();
+    if (reply.ok()) {
+        message["value"] = reply.value();
     } else {
-        message["error"] = reply.error;
+        message["error"] = reply.error();
     }
     return message;
 }

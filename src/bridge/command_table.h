@@ -8,24 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "bridge/caller_roles.h"
 
 namespace quilmora {
 
-struct CommandReply {
-    bool ok = false;
-    nlohmann::ordered_json value;  // the answer when ok
-    std::string error;             // why it was refused otherwise
+// The answer to a call: its value, or why it was refused.
+using CommandReply = Result<nlohmann::ordered_json>;
 
-    static CommandReply success(nlohmann::ordered_json value = nullptr) {
-        return {true, std::move(value), {}};
-    }
-    static CommandReply failure(std::string error) { return {false, nullptr, std::move(error)}; }
-    // Success, or the failure a facility answered.
-    static CommandReply done_or(const std::optional<std::string>& error) {
-        return error ? failure(*error) : success();
-    }
-};
+// Success, or the failure a facility answered.
+inline CommandReply reply_of(const Status& status) {
+    return status.ok() ? CommandReply::success() : CommandReply::failure(status.error());
+}
 
 using CommandHandler = std::function<CommandReply(const nlohmann::json& args)>;
 

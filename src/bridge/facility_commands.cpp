@@ -68,16 +68,13 @@ void add_opener_command(CommandTable& table, HostFacilities& facilities) {
             return CommandReply::failure("open_url: only " + openable_schemes_text() +
                                          " addresses");
         }
-        return CommandReply::done_or(facilities.open_url(*url));
+        return reply_of(facilities.open_url(*url));
     });
 }
 
 void add_process_commands(CommandTable& table, HostFacilities& facilities) {
     table.add(
-        "restart",
-        [&facilities](const nlohmann::json&) {
-            return CommandReply::done_or(facilities.restart());
-        },
+        "restart", [&facilities](const nlohmann::json&) { return reply_of(facilities.restart()); },
         CommandThread::background);
 }
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "base/event_sink.h"
+#include "base/result.h"
 #include "bridge/command_table.h"
 #include "desktop/log_level.h"
 
@@ -19,16 +19,15 @@ class HostFacilities {
 public:
     virtual ~HostFacilities() = default;
     virtual void set_always_on_top(bool value) = 0;
-    virtual std::optional<std::string> open_url(const std::string& url) = 0;
+    virtual Status open_url(const std::string& url) = 0;
     virtual void log(LogLevel level, const std::string& message, const std::string& location) = 0;
     // The stored document's text now; empty when there is none.
     virtual std::optional<std::string> read_stored(const std::string& key) = 0;
-    virtual std::optional<std::string> write_stored(const std::string& key,
-                                                    const std::string& text) = 0;
+    virtual Status write_stored(const std::string& key, const std::string& text) = 0;
     // Keeps a damaged part of a stored document beside it: the copy's path, or why not.
-    virtual std::variant<std::filesystem::path, std::string> set_aside_stored(
-        const std::string& key, const std::string& text) = 0;
-    virtual std::optional<std::string> restart() = 0;
+    virtual Result<std::filesystem::path> set_aside_stored(const std::string& key,
+                                                           const std::string& text) = 0;
+    virtual Status restart() = 0;
     // The page's first frame is on screen; a host that covers the window until then uncovers it.
     virtual void main_view_shown() {}
     // The page lets the desktop show through it (its opacity below one) or not.

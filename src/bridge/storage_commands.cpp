@@ -23,19 +23,18 @@ struct SharedRevisions {
 };
 
 // Why a write failed names folders of this computer: the log keeps it, the caller is told less.
-CommandReply written_or_refused(const std::string& key, const std::optional<std::string>& error) {
-    if (!error) return CommandReply::success();
-    spdlog::error("cannot save the stored document {}: {}", key, *error);
+CommandReply written_or_refused(const std::string& key, const Status& written) {
+    if (written.ok()) return CommandReply::success();
+    spdlog::error("cannot save the stored document {}: {}", key, written.error());
     return CommandReply::failure("storage_write: \"" + key +
                                  "\" cannot be saved now; the log says why");
 }
 
 // A text that would be set aside at the next start is refused now, while the page can say so.
-std::optional<std::string> refused_document(const StoredDocumentKind& kind,
-                                            const nlohmann::json& document) {
+Status refused_document(const StoredDocumentKind& kind, const nlohmann::json& document) {
     auto problem = document_problem(kind, document);
-    if (!problem) return std::nullopt;
-    return "stored document \"" + kind.key + "\" refused: " + *problem;
+    if (!problem) return succeeded();
+    return Status::failure("stored document \"" + kind.key + "\" refused: " + *problem);
 }
 
 // The page's text as it is: read once here to check it, then written unchanged.
@@ -43,17 +42,17 @@ CommandReply write_whole(HostFacilities& facilities, SharedRevisions& revisions,
                          const StoredDocumentKind& kind, const std::string& text) {
     auto parsed = parse_outside_json(text);
     if (const auto* why = std::get_if<std::string>(&parsed)) {
-        return written_or_refused(kind.key,
-                                  "stored document \"" + kind.key + "\" refused: " + *why);
+        return written_or_refused(
+            kind.key, Status::failure("stored document \"" + kind.key + "\" refused: " + *why));
     }
-    if (auto refused = refused_document(kind, std::get<nlohmann::json>(parsed))) {
+    if (auto refused = refused_document(kind, std::get<nlohmann::json>(parsed)); !refused.ok()) {
         return written_or_refused(kind.key, refused);
     }
     if (!kind.shared) return written_or_refused(kind.key, facilities.write_stored(kind.key, text));
     std::lock_guard lock(revisions.mutex);
-    auto error = facilities.write_stored(kind.key, text);
-    if (!error) ++revisions.latest;
-    return written_or_refused(kind.key, error);
+    auto written = facilities.write_stored(kind.key, text);
+    if (written.ok()) ++revisions.latest;
+    return written_or_refused(kind.key, written);
 }
 
 // Commands run one at a time on the background queue, and the lock keeps it so: nothing is
@@ -67,12 +66,12 @@ CommandReply write_merged(HostFacilities& facilities, EventSink& events, SharedR
         return CommandReply::failure("storage_write: " + *why);
     }
     const auto& document = std::get<nlohmann::json>(merged);
-    if (auto refused = refused_document(kind, document)) {
+    if (auto refused = refused_document(kind, document); !refused.ok()) {
         return written_or_refused(kind.key, refused);
     }
     const std::string merged_text = document.dump();
-    if (auto error = facilities.write_stored(kind.key, merged_text)) {
-        return written_or_refused(kind.key, error);
+    if (auto written = facilities.write_stored(kind.key, merged_text); !written.ok()) {
+        return written_or_refused(kind.key, written);
     }
     const auto revision = ++revisions.latest;
     events.publish(kDocumentChangedEvent,
@@ -109,8 +108,8 @@ CommandReply storage_set_aside(HostFacilities& facilities, const nlohmann::json&
     const auto text = string_arg(args, "text");
     if (!text) return bad_argument("storage_set_aside", "text", "string");
     auto kept = facilities.set_aside_stored(*key, *text);
-    if (auto* error = std::get_if<std::string>(&kept)) return CommandReply::failure(*error);
-    return CommandReply::success({{"copy", std::get<std::filesystem::path>(kept).string()}});
+    if (!kept.ok()) return CommandReply::failure(kept.error());
+    return CommandReply::success({{"copy", kept.value().string()}});
 }
 
 }  // namespace

@@ -32,17 +32,20 @@ std::vector<char*> exec_array(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::optional<std::string> start_same_program(const std::vector<std::string>& argv,
-                                              const std::vector<std::string>& environment) {
-    if (argv.empty()) return std::string("no program arguments to restart with");
+Status start_same_program(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment) {
+    if (argv.empty()) return Status::failure("no program arguments to restart with");
     auto args = exec_array(argv);
     auto variables = exec_array(environment);
     const std::string program = program_to_start();
     pid_t child = 0;
     const int error =
         ::posix_spawn(&child, program.c_str(), nullptr, nullptr, args.data(), variables.data());
-    if (error != 0) return std::string("cannot start the program again: ") + std::strerror(error);
-    return std::nullopt;
+    if (error != 0) {
+        return Status::failure(std::string("cannot start the program again: ") +
+                               std::strerror(error));
+    }
+    return succeeded();
 }
 
 }  // namespace quilmora

@@ -154,14 +154,14 @@ bool DeviceBook::revoke(const std::string& id) {
     return removed > 0;
 }
 
-std::optional<std::string> DeviceBook::rename(const std::string& id, std::string name) {
+Result<std::string> DeviceBook::rename(const std::string& id, std::string name) {
     const std::lock_guard lock(mutex_);
     const auto device = std::find_if(devices_.begin(), devices_.end(),
                                      [&](const PairedDevice& each) { return each.id == id; });
-    if (device == devices_.end()) return std::nullopt;
+    if (device == devices_.end()) return Result<std::string>::failure("no device \"" + id + "\"");
     device->name = tidy_name(std::move(name));
     save();
-    return device->name;
+    return Result<std::string>::success(device->name);
 }
 
 std::vector<PairedDevice> DeviceBook::devices() const {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/result.h"
 
 namespace quilmora {
 
@@ -81,7 +82,7 @@ public:
     std::optional<ScreenRole> role_of(const std::string& token) const;
     bool revoke(const std::string& id);
     // The device's new name, as kept; nothing for an unknown device.
-    std::optional<std::string> rename(const std::string& id, std::string name);
+    Result<std::string> rename(const std::string& id, std::string name);
     // The paired second screens, as saved; the window's pairing is not among them.
     std::vector<PairedDevice> devices() const;
 

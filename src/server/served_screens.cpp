@@ -15,16 +15,12 @@ ServedScreens::ServedScreens(ServerParts parts) : parts_(parts), server_(std::mo
     server_.on_devices_changed([this] { tell_devices_changed(); });
 }
 
-std::variant<std::string, std::string> ServedScreens::start(const std::string& host,
-                                                            std::uint16_t port) {
-    using Result = std::variant<std::string, std::string>;
+Result<std::string> ServedScreens::start(const std::string& host, std::uint16_t port) {
     auto started = server_.start(host, port);
-    if (auto* why = std::get_if<std::string>(&started)) {
-        return Result(std::in_place_index<1>, *why);
-    }
+    if (auto* why = std::get_if<std::string>(&started)) return Result<std::string>::failure(*why);
     const std::lock_guard lock(mutex_);
     url_ = served_url(host, std::get<std::uint16_t>(started));
-    return Result(std::in_place_index<0>, *url_);
+    return Result<std::string>::success(*url_);
 }
 
 void ServedScreens::stop() {
@@ -64,9 +60,9 @@ std::optional<std::string> ServedScreens::window_address() {
     return url + "#window=" + parts_.devices.new_window_code().code;
 }
 
-std::optional<std::string> ServedScreens::rename(const std::string& id, std::string name) {
+Result<std::string> ServedScreens::rename(const std::string& id, std::string name) {
     auto kept = parts_.devices.rename(id, std::move(name));
-    if (kept) tell_devices_changed();
+    if (kept.ok()) tell_devices_changed();
     return kept;
 }
 
@@ -94,8 +90,8 @@ CommandReply start_command(ServedScreens& screen, const nlohmann::json& args) {
             "second_screen_start: \"port\" must be a whole number from 1 to 65535");
     }
     auto started = screen.start("0.0.0.0", port->get<std::uint16_t>());
-    if (auto* why = std::get_if<1>(&started)) return CommandReply::failure(*why);
-    return CommandReply::success({{"url", std::get<0>(started)}, {"port", *port}});
+    if (!started.ok()) return CommandReply::failure(started.error());
+    return CommandReply::success({{"url", started.value()}, {"port", *port}});
 }
 
 }  // namespace
@@ -142,8 +138,8 @@ void add_second_screen_commands(CommandTable& table, std::shared_ptr<ServedScree
             const auto name = string_arg(args, "name");
             if (!name) return bad_argument("rename_device", "name", "string");
             auto kept = screen->rename(*id, *name);
-            if (!kept) return CommandReply::failure("rename_device: no device \"" + *id + "\"");
-            return CommandReply::success(std::move(*kept));
+            if (!kept.ok()) return CommandReply::failure("rename_device: " + kept.error());
+            return CommandReply::success(std::move(kept).value());
         },
         CommandThread::background);
 }

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 
+#include "base/result.h"
 #include "server/screen_server.h"
 
 namespace quilmora {
@@ -19,7 +19,7 @@ public:
     explicit ServedScreens(ServerParts parts);
 
     // Serves on `host` ("0.0.0.0": every network) and `port`; the address to open, or why not.
-    std::variant<std::string, std::string> start(const std::string& host, std::uint16_t port);
+    Result<std::string> start(const std::string& host, std::uint16_t port);
     void stop();
     // {"serving", "url", "port"}.
     nlohmann::ordered_json status() const;
@@ -29,8 +29,8 @@ public:
     // nothing is served. The core alone asks for it: no command hands it out.
     std::optional<std::string> window_address();
     bool revoke(const std::string& id);
-    // The name kept, which may be cut; nothing for an unknown device.
-    std::optional<std::string> rename(const std::string& id, std::string name);
+    // The name kept, which may be cut; why not for an unknown device.
+    Result<std::string> rename(const std::string& id, std::string name);
     nlohmann::ordered_json devices() const;
 
 private:

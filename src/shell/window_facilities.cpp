@@ -37,17 +37,17 @@ void WindowFacilities::set_always_on_top(bool value) {
     if (window_) gtk_window_set_keep_above(window_, value);
 }
 
-std::optional<std::string> WindowFacilities::open_url(const std::string& url) {
+Status WindowFacilities::open_url(const std::string& url) {
     // The address travels as one argument to the default handler; no shell ever reads it.
     GError* error = nullptr;
     GAppLaunchContext* launch = platform::launch_context_for_other_programs();
     const bool launched = g_app_info_launch_default_for_uri(url.c_str(), launch, &error);
     g_object_unref(launch);
-    if (launched) return std::nullopt;
+    if (launched) return succeeded();
     std::string reason = "open_url: " + std::string(error ? error->message : "no handler");
     g_clear_error(&error);
     warn(reason + " (" + url + ")");
-    return reason;
+    return Status::failure(std::move(reason));
 }
 
 void WindowFacilities::log(LogLevel level, const std::string& message,
@@ -59,39 +59,37 @@ std::optional<std::string> WindowFacilities::read_stored(const std::string& key)
     return documents_.read(key);
 }
 
-std::optional<std::string> WindowFacilities::write_stored(const std::string& key,
-                                                          const std::string& text) {
+Status WindowFacilities::write_stored(const std::string& key, const std::string& text) {
     if (auto error = documents_.write(key, text)) {
         warn("storage_write: " + *error);
-        return error;
+        return Status::failure(*error);
     }
     dispatcher_->post([this, key, text] {
         if (page_) page_->remember_stored(key, text);
     });
-    return std::nullopt;
+    return succeeded();
 }
 
-std::variant<std::filesystem::path, std::string> WindowFacilities::set_aside_stored(
-    const std::string& key, const std::string& text) {
+Result<std::filesystem::path> WindowFacilities::set_aside_stored(const std::string& key,
+                                                                 const std::string& text) {
     auto kept = documents_.set_aside(key, text);
-    if (const auto* error = std::get_if<std::string>(&kept)) {
-        warn("storage_set_aside: " + *error);
+    if (!kept.ok()) {
+        warn("storage_set_aside: " + kept.error());
     } else if (settings_.logger) {
-        settings_.logger->warn("a damaged part of {} was kept as {}", key,
-                               std::get<std::filesystem::path>(kept).string());
+        settings_.logger->warn("a damaged part of {} was kept as {}", key, kept.value().string());
     }
     return kept;
 }
 
-std::optional<std::string> WindowFacilities::restart() {
-    if (auto error =
-            start_same_program(settings_.argv, platform::environment_for_other_programs())) {
-        warn("restart: " + *error);
-        return error;
+Status WindowFacilities::restart() {
+    auto started = start_same_program(settings_.argv, platform::environment_for_other_programs());
+    if (!started.ok()) {
+        warn("restart: " + started.error());
+        return started;
     }
     // Earlier storage writes ran before this on the same queue, so nothing is lost by leaving.
     dispatcher_->post([] { gtk_main_quit(); });
-    return std::nullopt;
+    return succeeded();
 }
 
 void WindowFacilities::warn(const std::string& text) {

@@ -34,14 +34,13 @@ public:
     void attach(GtkWindow* window, PageContent* page);
 
     void set_always_on_top(bool value) override;
-    std::optional<std::string> open_url(const std::string& url) override;
+    Status open_url(const std::string& url) override;
     void log(LogLevel level, const std::string& message, const std::string& location) override;
     std::optional<std::string> read_stored(const std::string& key) override;
-    std::optional<std::string> write_stored(const std::string& key,
-                                            const std::string& text) override;
-    std::variant<std::filesystem::path, std::string> set_aside_stored(
-        const std::string& key, const std::string& text) override;
-    std::optional<std::string> restart() override;
+    Status write_stored(const std::string& key, const std::string& text) override;
+    Result<std::filesystem::path> set_aside_stored(const std::string& key,
+                                                   const std::string& text) override;
+    Status restart() override;
     void main_view_shown() override;
     void set_see_through(bool value) override;
     void set_dark_preference(bool value) override;

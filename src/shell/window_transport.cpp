@@ -13,12 +13,12 @@ namespace {
 constexpr const char* kHandlerName = "core";
 
 void send_reply(WebKitScriptMessageReply* reply, JSCContext* context, const CommandReply& answer) {
-    if (!answer.ok) {
-        webkit_script_message_reply_return_error_message(reply, answer.error.c_str());
+    if (!answer.ok()) {
+        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
         return;
     }
     const std::string json =
-        answer.value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        answer.value().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     JSCValue* value = jsc_value_new_from_json(context, json.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);

@@ -132,21 +132,23 @@ std::optional<std::string> StoredDocuments::write_locked(std::string_view file,
     return write_file_atomically(folder_ / file, text);
 }
 
-std::variant<std::filesystem::path, std::string> StoredDocuments::set_aside(std::string_view key,
-                                                                            std::string_view text) {
+Result<std::filesystem::path> StoredDocuments::set_aside(std::string_view key,
+                                                         std::string_view text) {
+    using Kept = Result<std::filesystem::path>;
     const auto file = stored_file_name(key);
-    if (!file) return "unknown stored document \"" + std::string(key) + "\"";
+    if (!file) return Kept::failure("unknown stored document \"" + std::string(key) + "\"");
     if (text.size() > kMaxSetAsideBytes) {
-        return "a damaged part is kept up to " + std::to_string(kMaxSetAsideBytes) + " bytes";
+        return Kept::failure("a damaged part is kept up to " + std::to_string(kMaxSetAsideBytes) +
+                             " bytes");
     }
     std::lock_guard lock(mutex_);
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    if (error) return "cannot create " + folder_.string() + ": " + error.message();
+    if (error) return Kept::failure("cannot create " + folder_.string() + ": " + error.message());
     const auto copy = next_copy_path(*file);
-    if (auto failed = write_file_atomically(copy, text)) return *failed;
+    if (auto failed = write_file_atomically(copy, text)) return Kept::failure(*failed);
     drop_old_copies(*file);
-    return copy;
+    return Kept::success(copy);
 }
 
 }  // namespace quilmora

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
 #include "storage/document_kinds.h"
 
 namespace quilmora {
@@ -57,8 +58,7 @@ public:
 
     // Keeps a damaged part of a document that the page found (a profile it cannot read) as the
     // next numbered copy beside the document. Answers the copy's path, or why it could not.
-    std::variant<std::filesystem::path, std::string> set_aside(std::string_view key,
-                                                               std::string_view text);
+    Result<std::filesystem::path> set_aside(std::string_view key, std::string_view text);
 
     const std::filesystem::path& folder() const { return folder_; }
 

@@ -4,8 +4,7 @@
 
 namespace quilmora::updater {
 
-std::optional<std::string> start_program(const std::filesystem::path& program,
-                                         const std::string& arguments) {
+Status start_program(const std::filesystem::path& program, const std::string& arguments) {
     std::wstring line = L"\"" + program.wstring() + L"\" ";
     line.append(arguments.begin(), arguments.end());  // ASCII options
     STARTUPINFOW startup{};
@@ -13,11 +12,12 @@ std::optional<std::string> start_program(const std::filesystem::path& program,
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
                         nullptr, nullptr, &startup, &process)) {
-        return "cannot start " + program.string() + ": error " + std::to_string(GetLastError());
+        return Status::failure("cannot start " + program.string() + ": error " +
+                               std::to_string(GetLastError()));
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return std::nullopt;
+    return succeeded();
 }
 
 }  // namespace quilmora::updater

@@ -32,9 +32,9 @@ std::optional<std::filesystem::path> SetupProgram::kept() const {
     return kept_;
 }
 
-std::optional<std::string> SetupProgram::run() {
+Status SetupProgram::run() {
     const auto installer = kept();
-    if (!installer) return "no update was installed";
+    if (!installer) return Status::failure("no update was installed");
     return start_(*installer, std::string(kUpdateArguments));
 }
 

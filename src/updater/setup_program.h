@@ -11,8 +11,8 @@
 namespace quilmora::updater {
 
 // Starts `program` with `arguments` and leaves it running; why it could not.
-using ProgramStarter = std::function<std::optional<std::string>(
-    const std::filesystem::path& program, const std::string& arguments)>;
+using ProgramStarter =
+    std::function<Status(const std::filesystem::path& program, const std::string& arguments)>;
 
 // What the program asks of its installer when an update runs it: no questions (/S), and, as an
 // update (/UPDATE), waiting for the program to end and starting the new version afterwards.
@@ -30,7 +30,7 @@ public:
     // The installer of the update installed last, if any.
     std::optional<std::filesystem::path> kept() const;
     // Starts the kept installer for an update; why not (none kept, or the system refused).
-    std::optional<std::string> run();
+    Status run();
 
 private:
     std::filesystem::path folder_;
@@ -41,7 +41,6 @@ private:
 };
 
 // The system's way of starting a program on Windows, detached from this one.
-std::optional<std::string> start_program(const std::filesystem::path& program,
-                                         const std::string& arguments);
+Status start_program(const std::filesystem::path& program, const std::string& arguments);
 
 }  // namespace quilmora::updater

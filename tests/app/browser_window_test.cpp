@@ -59,20 +59,20 @@ TEST(BrowserWindow, AppliesWhatThePageAskedOnceTheFrameShows) {
     auto owned = std::make_unique<FakeWindows>();
     auto& system = *owned;
     BrowserWindow window(std::move(owned));
-    EXPECT_TRUE(window.set_always_on_top(true));  // nothing opened yet
+    EXPECT_FALSE(window.set_always_on_top(true).ok());  // nothing opened yet
     window.opened(kEdge);
-    EXPECT_TRUE(window.set_opacity(0.5));  // the frame is not on screen yet
+    EXPECT_FALSE(window.set_opacity(0.5).ok());  // the frame is not on screen yet
     EXPECT_TRUE(system.done.empty());
 
     system.windows = {{9, kEdge, kFrame, true, false}};
-    EXPECT_EQ(window.set_opacity(1.0), std::nullopt);
+    EXPECT_TRUE(window.set_opacity(1.0).ok());
     EXPECT_EQ(system.done, (std::vector<std::string>{"9 topmost", "9 alpha 255"}));
 
     window.close();
     EXPECT_EQ(system.done.back(), "9 close");
 
     window.opened(std::nullopt);  // the default browser's window is not the core's to change
-    EXPECT_TRUE(window.set_always_on_top(false));
+    EXPECT_FALSE(window.set_always_on_top(false).ok());
     window.close();
     EXPECT_EQ(system.done.size(), 3u);
 }
@@ -85,12 +85,13 @@ TEST(BrowserWindow, TheOpacityCommandTakesANumberFromTheMainWindowOnly) {
     window->opened(kEdge);
     CommandTable table;
     add_browser_window_commands(table, window);
-    EXPECT_FALSE(table.call(CallerRole::second_screen, "set_window_opacity", {{"value", 0.5}}).ok);
+    EXPECT_FALSE(
+        table.call(CallerRole::second_screen, "set_window_opacity", {{"value", 0.5}}).ok());
     for (const json& args : {json::object(), json{{"value", "0.5"}}, json{{"value", nullptr}}}) {
-        EXPECT_FALSE(table.call("set_window_opacity", args).ok) << args;
+        EXPECT_FALSE(table.call("set_window_opacity", args).ok()) << args;
     }
     EXPECT_TRUE(system.done.empty());
-    EXPECT_TRUE(table.call("set_window_opacity", {{"value", 0.6}}).ok);
+    EXPECT_TRUE(table.call("set_window_opacity", {{"value", 0.6}}).ok());
     EXPECT_EQ(system.done.back(), "3 alpha 153");
 }
 
@@ -109,17 +110,17 @@ TEST(BrowserWindow, TheSystemKeepsAFrameOnTopAndFadesIt) {
 
     BrowserWindow window(system_windows());
     window.opened(GetCurrentProcessId());
-    ASSERT_EQ(window.set_always_on_top(true), std::nullopt);
+    ASSERT_TRUE(window.set_always_on_top(true).ok());
     EXPECT_TRUE(GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    ASSERT_EQ(window.set_opacity(0.5), std::nullopt);
+    ASSERT_TRUE(window.set_opacity(0.5).ok());
     BYTE alpha = 0;
     DWORD flags = 0;
     ASSERT_TRUE(GetLayeredWindowAttributes(frame, nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 128);
     EXPECT_EQ(flags, static_cast<DWORD>(LWA_ALPHA));
 
-    ASSERT_EQ(window.set_always_on_top(false), std::nullopt);
-    ASSERT_EQ(window.set_opacity(1.0), std::nullopt);
+    ASSERT_TRUE(window.set_always_on_top(false).ok());
+    ASSERT_TRUE(window.set_opacity(1.0).ok());
     const auto style = GetWindowLongPtrW(frame, GWL_EXSTYLE);
     EXPECT_FALSE(style & WS_EX_TOPMOST);
     EXPECT_FALSE(style & WS_EX_LAYERED);

@@ -52,13 +52,13 @@ TEST(Core, ASaveIsNotHeldUpByAHostLookupThatHangs) {
     auto saved = call(core, "storage_write", {{"key", "fdc:settings"}, {"text", "{}"}});
     // The bound only ends a failing run: a save queued behind the lookup would never come.
     ASSERT_EQ(saved.wait_for(30s), std::future_status::ready);
-    EXPECT_TRUE(saved.get().ok);
+    EXPECT_TRUE(saved.get().ok());
     EXPECT_EQ(core.documents().read("fdc:settings"), "{}");
     EXPECT_EQ(address.wait_for(0s), std::future_status::timeout) << "the lookup still hangs";
 
     resolver.let_through();
     const auto set = address.get();
-    EXPECT_TRUE(set.ok) << set.error;
+    EXPECT_TRUE(set.ok()) << set.error();
     EXPECT_EQ(core.control()->address(SimSource::xplane)->text(), "192.0.2.7:49000");
 }
 
@@ -68,7 +68,7 @@ TEST(Core, StoppingRunsTheQueuedWritesStopsTheServerAndTakesNoMoreCalls) {
     Core core({.data_folder = folder.path()});
     core.use_facilities(std::make_unique<HeadlessFacilities>(core.documents()));
     auto server = core.add_server();
-    ASSERT_EQ(server->start("127.0.0.1", 0).index(), 0u);
+    ASSERT_TRUE(server->start("127.0.0.1", 0).ok());
     core.start_worker();
 
     Gate earlier_write;
@@ -79,12 +79,12 @@ TEST(Core, StoppingRunsTheQueuedWritesStopsTheServerAndTakesNoMoreCalls) {
     quitting.join();
 
     ASSERT_EQ(saved.wait_for(0s), std::future_status::ready);
-    EXPECT_TRUE(saved.get().ok);
+    EXPECT_TRUE(saved.get().ok());
     EXPECT_EQ(core.documents().read("fdc:settings"), "{}");
     EXPECT_EQ(server->status()["serving"], false);
     auto late = call(core, "storage_write", {{"key", "fdc:settings"}, {"text", "{}"}});
     ASSERT_EQ(late.wait_for(0s), std::future_status::ready);
-    EXPECT_EQ(late.get().error, kBusyError);
+    EXPECT_EQ(late.get().error(), kBusyError);
     core.stop();  // again: nothing more to do
 }
 

@@ -25,9 +25,9 @@ public:
     void set_always_on_top(bool value) override {
         calls.push_back("always_on_top " + std::to_string(value));
     }
-    std::optional<std::string> open_url(const std::string& url) override {
+    Status open_url(const std::string& url) override {
         calls.push_back("open " + url);
-        return std::nullopt;
+        return succeeded();
     }
     void log(LogLevel, const std::string& message, const std::string& location) override {
         calls.push_back("log " + message + " @" + location);
@@ -36,21 +36,20 @@ public:
         const auto found = stored.find(key);
         return found == stored.end() ? std::nullopt : std::optional(found->second);
     }
-    std::optional<std::string> write_stored(const std::string& key,
-                                            const std::string& text) override {
-        if (write_error) return write_error;
+    Status write_stored(const std::string& key, const std::string& text) override {
+        if (write_error) return Status::failure(*write_error);
         calls.push_back("write " + key + " " + text);
         stored[key] = text;
-        return std::nullopt;
+        return succeeded();
     }
-    std::variant<std::filesystem::path, std::string> set_aside_stored(
-        const std::string& key, const std::string& text) override {
+    Result<std::filesystem::path> set_aside_stored(const std::string& key,
+                                                   const std::string& text) override {
         calls.push_back("set aside " + key + " " + text);
-        return std::filesystem::path("/data/checklist.json.bad-1");
+        return Result<std::filesystem::path>::success("/data/checklist.json.bad-1");
     }
-    std::optional<std::string> restart() override {
+    Status restart() override {
         calls.push_back("restart");
-        return std::nullopt;
+        return succeeded();
     }
     void main_view_shown() override { calls.push_back("shown"); }
     void set_see_through(bool value) override {
@@ -127,8 +126,8 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
     for (const auto& c : cases) {
         Bridge bridge;
         const auto reply = bridge.table.call(c.command, c.args);
-        EXPECT_TRUE(reply.ok) << c.command << ": " << reply.error;
-        EXPECT_EQ(reply.value, c.answer) << c.command;
+        EXPECT_TRUE(reply.ok()) << c.command << ": " << reply.error();
+        EXPECT_EQ(reply.value(), c.answer) << c.command;
         const std::vector<std::string> expected = std::string(c.effect).empty()
                                                       ? std::vector<std::string>{}
                                                       : std::vector<std::string>{c.effect};
@@ -188,8 +187,8 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
         Bridge bridge;
         bridge.control->select(SimSource::msfs);
         const auto reply = bridge.table.call(c.command, c.args);
-        EXPECT_FALSE(reply.ok) << c.name;
-        EXPECT_FALSE(reply.error.empty()) << c.name;
+        EXPECT_FALSE(reply.ok()) << c.name;
+        EXPECT_FALSE(reply.error().empty()) << c.name;
         EXPECT_TRUE(bridge.facilities.calls.empty()) << c.name;
         EXPECT_EQ(bridge.control->selected(), SimSource::msfs) << c.name;
     }
@@ -198,7 +197,7 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
 TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage) {
     Bridge bridge;
     bridge.facilities.stored["fdc:checklist"] = R"({"manualChecks":{"b":1}})";
-    EXPECT_EQ(bridge.table.call("shared_documents", json::object()).value,
+    EXPECT_EQ(bridge.table.call("shared_documents", json::object()).value(),
               (json{{"fdc:checklist", R"({"manualChecks":{"b":1}})"}}));
 
     // The merged text reaches every page, the writer's too, once: in the event. The answer names
@@ -224,15 +223,15 @@ TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage)
         SCOPED_TRACE(write.args.dump());
         bridge.events->received.clear();
         const auto reply = bridge.table.call("storage_write", write.args);
-        ASSERT_TRUE(reply.ok) << reply.error;
+        ASSERT_TRUE(reply.ok()) << reply.error();
         EXPECT_EQ(bridge.facilities.stored["fdc:checklist"], write.stored);
         if (!write.told) {
-            EXPECT_EQ(reply.value, nullptr);
+            EXPECT_EQ(reply.value(), nullptr);
             EXPECT_TRUE(bridge.events->received.empty());
             continue;
         }
         const auto told = json::parse(write.told);
-        EXPECT_EQ(reply.value, (json{{"revision", told["revision"]}}));
+        EXPECT_EQ(reply.value(), (json{{"revision", told["revision"]}}));
         EXPECT_EQ(bridge.events->received,
                   (std::vector<std::string>{"document-changed " +
                                             nlohmann::ordered_json::parse(write.told).dump()}));
@@ -265,8 +264,8 @@ TEST(BridgeCommands, RefusesDocumentsOfTheWrongShapeBeforeWritingThem) {
         json args{{"key", c.key}, {"text", c.text}};
         if (c.base) args["base"] = c.base;
         const auto reply = bridge.table.call("storage_write", args);
-        EXPECT_FALSE(reply.ok) << args.dump();
-        EXPECT_NE(reply.error.find("cannot be saved now"), std::string::npos) << reply.error;
+        EXPECT_FALSE(reply.ok()) << args.dump();
+        EXPECT_NE(reply.error().find("cannot be saved now"), std::string::npos) << reply.error();
         EXPECT_TRUE(bridge.facilities.calls.empty()) << args.dump();
         EXPECT_TRUE(bridge.events->received.empty()) << args.dump();
     }
@@ -275,7 +274,7 @@ TEST(BridgeCommands, RefusesDocumentsOfTheWrongShapeBeforeWritingThem) {
     const std::string settings =
         R"({"locale":"en","volume":0.8,"controls":{"keys":false},"autoAdvance":true,"textSize":110})";
     EXPECT_TRUE(
-        bridge.table.call("storage_write", {{"key", "fdc:settings"}, {"text", settings}}).ok);
+        bridge.table.call("storage_write", {{"key", "fdc:settings"}, {"text", settings}}).ok());
     EXPECT_EQ(bridge.facilities.stored["fdc:settings"], settings);
 }
 
@@ -285,9 +284,9 @@ TEST(BridgeCommands, AFailedWriteIsRefusedWithoutNamingTheDataFolder) {
     for (const json& args : {json{{"key", "fdc:settings"}, {"text", "{}"}},
                              json{{"key", "fdc:checklist"}, {"text", "{}"}, {"base", "{}"}}}) {
         const auto reply = bridge.table.call("storage_write", args);
-        EXPECT_FALSE(reply.ok) << args;
-        EXPECT_EQ(reply.error.find('/'), std::string::npos) << reply.error;
-        EXPECT_NE(reply.error.find("cannot be saved now"), std::string::npos) << reply.error;
+        EXPECT_FALSE(reply.ok()) << args;
+        EXPECT_EQ(reply.error().find('/'), std::string::npos) << reply.error();
+        EXPECT_NE(reply.error().find("cannot be saved now"), std::string::npos) << reply.error();
     }
     EXPECT_TRUE(bridge.events->received.empty());
 }
@@ -298,13 +297,13 @@ TEST(BridgeCommands, HandsAServedMainWindowEveryDocumentAndTheCopiesMadeAtStart)
                                  {{"fdc:theme", "/data/theme.json.bad-1", "not JSON"}});
     bridge.facilities.stored = {{"fdc:checklist", "{}"}, {"fdc:settings", R"({"volume":1})"}};
     const auto reply = bridge.table.call("stored_documents", json::object());
-    ASSERT_TRUE(reply.ok) << reply.error;
-    EXPECT_EQ(json::parse(reply.value.dump()), json::parse(R"({
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(json::parse(reply.value().dump()), json::parse(R"({
         "documents": {"fdc:checklist": "{}", "fdc:settings": "{\"volume\":1}"},
         "setAside": [{"key": "fdc:theme", "copy": "/data/theme.json.bad-1"}]})"));
     // Its answer names folders of this computer: the pilot's own window alone may ask.
     EXPECT_FALSE(
-        bridge.table.call(CallerRole::second_screen, "stored_documents", json::object()).ok);
+        bridge.table.call(CallerRole::second_screen, "stored_documents", json::object()).ok());
 }
 
 TEST(BridgeCommands, BlockingCommandsRunOnTheBackgroundQueue) {
@@ -360,7 +359,7 @@ TEST(BridgeMessage, ArgumentsThatAreNoObjectReachTheTableAndAreRefused) {
     Bridge bridge;
     const auto request = std::get<BridgeRequest>(
         parse_bridge_message(R"({"cmd":"set_sim_source","args":"xplane"})"));
-    EXPECT_FALSE(bridge.table.call(request.command, request.args).ok);
+    EXPECT_FALSE(bridge.table.call(request.command, request.args).ok());
 }
 
 TEST(BridgeCommands, AHandlerThatThrowsIsStillAnswered) {
@@ -368,8 +367,8 @@ TEST(BridgeCommands, AHandlerThatThrowsIsStillAnswered) {
     table.add("storage_write",
               [](const json&) -> CommandReply { throw std::runtime_error("disk gone"); });
     const auto reply = table.call("storage_write", json::object());
-    EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.error, "storage_write failed: disk gone");
+    EXPECT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error(), "storage_write failed: disk gone");
 }
 
 }  // namespace

@@ -128,14 +128,14 @@ TEST(CallerRoles, TheTableAnswersARefusedCallWithoutRunningIt) {
     });
     const json args{{"source", "mock"}};
     const auto refused = table.call(CallerRole::second_screen, "set_sim_source", args);
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(refused.error, "set_sim_source: not for a second screen");
-    EXPECT_FALSE(table.bind(CallerRole::second_screen, "set_sim_source", args)().ok);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "set_sim_source: not for a second screen");
+    EXPECT_FALSE(table.bind(CallerRole::second_screen, "set_sim_source", args)().ok());
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(table.call(CallerRole::window, "set_sim_source", args).ok);
-    EXPECT_TRUE(table.bind(CallerRole::terminal, "set_sim_source", args)().ok);
+    EXPECT_TRUE(table.call(CallerRole::window, "set_sim_source", args).ok());
+    EXPECT_TRUE(table.bind(CallerRole::terminal, "set_sim_source", args)().ok());
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(table.call(CallerRole::window, "nothing_of_ours", args).error,
+    EXPECT_EQ(table.call(CallerRole::window, "nothing_of_ours", args).error(),
               "unknown command \"nothing_of_ours\"");
 }
 

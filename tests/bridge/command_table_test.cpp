@@ -22,8 +22,8 @@ TEST(CoreCommands, SetSimSourceMapsNamesExactly) {
         CommandTable table;
         add_core_commands(table, control, true);
         const auto reply = table.call("set_sim_source", json{{"source", c.name}});
-        EXPECT_TRUE(reply.ok) << c.name;
-        EXPECT_TRUE(reply.value.is_null()) << c.name;
+        EXPECT_TRUE(reply.ok()) << c.name;
+        EXPECT_TRUE(reply.value().is_null()) << c.name;
         EXPECT_EQ(control->selected(), c.expected) << c.name;
     }
 }
@@ -46,8 +46,8 @@ TEST(CoreCommands, RefusesBadArgumentsWithoutChangingAnything) {
         CommandTable table;
         add_core_commands(table, control, true);
         const auto reply = table.call(c.command, c.args);
-        EXPECT_FALSE(reply.ok) << c.name;
-        EXPECT_FALSE(reply.error.empty()) << c.name;
+        EXPECT_FALSE(reply.ok()) << c.name;
+        EXPECT_FALSE(reply.error().empty()) << c.name;
         EXPECT_EQ(control->selected(), SimSource::msfs) << c.name;
     }
 }
@@ -83,16 +83,16 @@ TEST(CoreCommands, SetSimAddressStoresAValidAddressAndRefusesTheRest) {
         add_core_commands(table, control, false, fake_lookup);
         const auto reply =
             table.call("set_sim_address", json{{"source", c.source}, {"address", c.address}});
-        EXPECT_EQ(reply.ok, c.stored != nullptr) << reply.error;
+        EXPECT_EQ(reply.ok(), c.stored != nullptr) << reply.error();
         const auto stored = control->address(source_from_name(c.source));
         EXPECT_EQ(stored ? stored->text() : "nothing", c.stored ? c.stored : "nothing");
-        EXPECT_EQ(reply.error.empty(), c.stored != nullptr);
+        EXPECT_EQ(reply.error().empty(), c.stored != nullptr);
     }
     auto control = std::make_shared<SimControl>();
     CommandTable cleared;
     add_core_commands(cleared, control, false, fake_lookup);
     cleared.call("set_sim_address", json{{"source", "msfs"}, {"address", "sim-pc:500"}});
-    EXPECT_TRUE(cleared.call("set_sim_address", json{{"source", "msfs"}, {"address", ""}}).ok);
+    EXPECT_TRUE(cleared.call("set_sim_address", json{{"source", "msfs"}, {"address", ""}}).ok());
     EXPECT_EQ(control->address(SimSource::msfs), std::nullopt) << "an empty address clears it";
     EXPECT_EQ(CommandTable().thread_of("set_sim_address"), CommandThread::caller);
     CommandTable table;
@@ -105,8 +105,8 @@ TEST(CoreCommands, UpdatesEnabledFollowsTheBuildSetting) {
         CommandTable table;
         add_core_commands(table, std::make_shared<SimControl>(), enabled);
         const auto reply = table.call("updates_enabled", json::object());
-        ASSERT_TRUE(reply.ok);
-        EXPECT_EQ(reply.value, enabled);
+        ASSERT_TRUE(reply.ok());
+        EXPECT_EQ(reply.value(), enabled);
     }
 }
 

@@ -77,10 +77,10 @@ TEST(Dispatch, RunsEachCallWhereItsCommandSays) {
     const auto writes = Transport::thread_of(transport.background);
     const auto lookups = Transport::thread_of(transport.lookups);
     EXPECT_NE(writes, lookups);
-    EXPECT_EQ(transport.call("quick").value, this_thread());
-    EXPECT_EQ(transport.call("write").value, writes);
-    EXPECT_EQ(transport.call("look_up").value, lookups);
-    const auto download = transport.call("download").value;
+    EXPECT_EQ(transport.call("quick").value(), this_thread());
+    EXPECT_EQ(transport.call("write").value(), writes);
+    EXPECT_EQ(transport.call("look_up").value(), lookups);
+    const auto download = transport.call("download").value();
     EXPECT_NE(download, this_thread());
     EXPECT_NE(download, writes);
     EXPECT_NE(download, lookups);
@@ -90,15 +90,15 @@ TEST(Dispatch, ARefusedCallTakesNoPlaceInAnyRunner) {
     Transport transport;
     transport.quick_taken = false;
     transport.background.stop();
-    EXPECT_EQ(transport.call("pilot_only", CallerRole::second_screen).error,
+    EXPECT_EQ(transport.call("pilot_only", CallerRole::second_screen).error(),
               "pilot_only: not for " + std::string(caller_role_name(CallerRole::second_screen)));
-    EXPECT_EQ(transport.call("reboot").error, R"(unknown command "reboot")");
+    EXPECT_EQ(transport.call("reboot").error(), R"(unknown command "reboot")");
     EXPECT_EQ(transport.quick_asked, 0);
     // A runner that takes no more: the core is busy.
-    EXPECT_EQ(transport.call("quick").error, kBusyError);
-    EXPECT_EQ(transport.call("write").error, kBusyError);
+    EXPECT_EQ(transport.call("quick").error(), kBusyError);
+    EXPECT_EQ(transport.call("write").error(), kBusyError);
     transport.long_calls.leave();
-    EXPECT_EQ(transport.call("download").error, "cannot start a thread: the program is ending");
+    EXPECT_EQ(transport.call("download").error(), "cannot start a thread: the program is ending");
 }
 
 }  // namespace

@@ -32,9 +32,9 @@ TEST(ControlCommands, SetControlsGrabsAndAnswersWhatTookEffect) {
         settings({{"tick-item",
                    {{"key", "<Ctrl><Alt>k"}, {"button", {{"device", "Yoke"}, {"button", 0}}}}},
                   {"next-item", {{"key", nullptr}, {"button", nullptr}}}}));
-    ASSERT_TRUE(reply.ok) << reply.error;
-    EXPECT_EQ(reply.value["keys"]["active"], true);
-    EXPECT_EQ(reply.value["buttons"]["active"], true);
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    EXPECT_EQ(reply.value()["keys"]["active"], true);
+    EXPECT_EQ(reply.value()["buttons"]["active"], true);
     EXPECT_TRUE(t.keys->grabbed.contains("<Ctrl><Alt>k"));
     t.buttons->press("Yoke", 0);
     EXPECT_EQ(t.sink->events.back().second, (nlohmann::ordered_json{{"action", "tick-item"}}));
@@ -73,8 +73,9 @@ TEST(ControlCommands, BadArgumentsAreRefusedAndChangeNothing) {
     for (const auto& c : cases) {
         Table t;
         const auto reply = t.table.call(c.command, c.args);
-        EXPECT_FALSE(reply.ok) << c.name;
-        EXPECT_NE(reply.error.find(c.error), std::string::npos) << c.name << ": " << reply.error;
+        EXPECT_FALSE(reply.ok()) << c.name;
+        EXPECT_NE(reply.error().find(c.error), std::string::npos)
+            << c.name << ": " << reply.error();
         EXPECT_TRUE(t.keys->grabbed.empty()) << c.name;
         EXPECT_FALSE(t.buttons->running()) << c.name;
     }
@@ -90,7 +91,7 @@ TEST(ControlCommands, OnlyTheMainScreenMayChangeThem) {
     Table t;
     for (auto name : {"set_controls", "start_control_capture", "stop_control_capture"}) {
         const auto refused = t.table.call(CallerRole::second_screen, name, Json::object());
-        EXPECT_NE(refused.error.find("not for a second screen"), std::string::npos) << name;
+        EXPECT_NE(refused.error().find("not for a second screen"), std::string::npos) << name;
     }
 }
 

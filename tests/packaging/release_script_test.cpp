@@ -187,7 +187,7 @@ TEST_F(ReleaseScript, EachPlatformsUpdaterInstallsItsPackage) {
     // Windows keeps the verified installer to run as the program ends; here it is only kept.
     const auto kept_setup = std::make_shared<updater::SetupProgram>(
         clients.path() / "updates", "Quilmora",
-        [](const std::filesystem::path&, const std::string&) { return std::nullopt; });
+        [](const std::filesystem::path&, const std::string&) { return succeeded(); });
     const struct {
         const char* target;
         std::shared_ptr<updater::PackageInstaller> installer;

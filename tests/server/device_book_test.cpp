@@ -150,9 +150,9 @@ TEST(DeviceBook, WritesLastSeenTimesAtMostOnceAMinuteAndRenamesAtOnce) {
     book.book.admit(grant.token);
     EXPECT_NE(saved_text(book.folder).find(std::to_string(book.wall)), std::string::npos);
 
-    EXPECT_EQ(book.book.rename(grant.device.id, "Kneeboard iPad"), "Kneeboard iPad");
+    EXPECT_EQ(book.book.rename(grant.device.id, "Kneeboard iPad").value(), "Kneeboard iPad");
     EXPECT_NE(saved_text(book.folder).find("Kneeboard iPad"), std::string::npos);
-    EXPECT_EQ(book.book.rename("nobody", "x"), std::nullopt);
+    EXPECT_EQ(book.book.rename("nobody", "x").error(), "no device \"nobody\"");
 }
 
 TEST(DeviceBook, CutsANameOnlyWhenTooLongAndNeverInsideACharacter) {

@@ -28,22 +28,21 @@ public:
     std::map<std::string, std::string> stored;
 
     void set_always_on_top(bool) override {}
-    std::optional<std::string> open_url(const std::string&) override { return std::nullopt; }
+    Status open_url(const std::string&) override { return succeeded(); }
     void log(LogLevel, const std::string&, const std::string&) override {}
     std::optional<std::string> read_stored(const std::string& key) override {
         const auto found = stored.find(key);
         return found == stored.end() ? std::nullopt : std::optional(found->second);
     }
-    std::optional<std::string> write_stored(const std::string& key,
-                                            const std::string& text) override {
+    Status write_stored(const std::string& key, const std::string& text) override {
         stored[key] = text;
-        return std::nullopt;
+        return succeeded();
     }
-    std::variant<std::filesystem::path, std::string> set_aside_stored(const std::string&,
-                                                                      const std::string&) override {
-        return std::filesystem::path("/data/x.bad");
+    Result<std::filesystem::path> set_aside_stored(const std::string&,
+                                                   const std::string&) override {
+        return Result<std::filesystem::path>::success("/data/x.bad");
     }
-    std::optional<std::string> restart() override { return std::nullopt; }
+    Status restart() override { return succeeded(); }
 };
 
 // A served core on loopback: a table with a quick and a blocking command that every role may
@@ -82,16 +81,16 @@ struct ServedCore {
 
     void start() {
         const auto started = table.call("second_screen_start", {{"port", 0}});
-        ASSERT_FALSE(started.ok);  // port 0 is not a port a pilot can choose
+        ASSERT_FALSE(started.ok());  // port 0 is not a port a pilot can choose
         auto url = screen->start("127.0.0.1", 0);
-        ASSERT_EQ(url.index(), 0u);
+        ASSERT_TRUE(url.ok()) << url.error();
         port = screen->status()["port"].get<std::uint16_t>();
     }
 
     // The code of a fresh pairing address.
     std::string pairing_code() {
         const auto offer = table.call("pair_device", json::object());
-        const auto url = offer.value["url"].get<std::string>();
+        const auto url = offer.value()["url"].get<std::string>();
         return url.substr(url.find("#pair=") + 6);
     }
 
@@ -149,7 +148,7 @@ TEST(ScreenServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
               (json{{"y", 2}}));
     const auto unknown = screen->call({{"id", 3}, {"cmd", "format_disk"}});
     EXPECT_EQ(unknown["ok"], false);
-    EXPECT_EQ(core.table.call("paired_devices", json::object()).value[0]["name"], "Phone");
+    EXPECT_EQ(core.table.call("paired_devices", json::object()).value()[0]["name"], "Phone");
 }
 
 TEST(ScreenServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWindowsCommands) {
@@ -160,7 +159,7 @@ TEST(ScreenServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWi
     const auto code = address->substr(address->find("#window=") + 8);
     // Not a code any command hands out, and not a phone's code either.
     EXPECT_EQ(
-        core.table.call("pair_device", json::object()).value["url"].get<std::string>().find(code),
+        core.table.call("pair_device", json::object()).value()["url"].get<std::string>().find(code),
         std::string::npos);
     const auto paired = core.pair(code);
     ASSERT_EQ(paired.status, 200) << paired.body;
@@ -171,7 +170,7 @@ TEST(ScreenServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWi
         testing::http_request(core.port, "GET", "/session", page_headers(core.port, main_cookie))
             .body,
         R"({"paired":true,"role":"main"})");
-    EXPECT_EQ(core.table.call("paired_devices", json::object()).value.size(), 1u);
+    EXPECT_EQ(core.table.call("paired_devices", json::object()).value().size(), 1u);
 
     auto main = core.open(main_cookie);
     auto second = core.open(second_cookie);
@@ -209,8 +208,8 @@ TEST(ScreenServer, RefusesForeignPagesAndRevokedDevicesAtOnce) {
 
     auto screen = core.open(cookie);
     ASSERT_TRUE(screen);
-    const auto id = core.table.call("paired_devices", json::object()).value[0]["id"];
-    ASSERT_TRUE(core.table.call("revoke_device", {{"id", id}}).ok);
+    const auto id = core.table.call("paired_devices", json::object()).value()[0]["id"];
+    ASSERT_TRUE(core.table.call("revoke_device", {{"id", id}}).ok());
     while (screen->next()) {
     }
     EXPECT_TRUE(screen->closed());
@@ -421,9 +420,9 @@ TEST(ScreenServer, StopsAndStartsAgainAsTheSecondScreenIsTurnedOffAndOn) {
     const auto cookie = core.paired_cookie();
     auto screen = core.open(cookie);
     ASSERT_TRUE(screen);
-    ASSERT_TRUE(core.table.call("second_screen_stop", json::object()).ok);
+    ASSERT_TRUE(core.table.call("second_screen_stop", json::object()).ok());
     EXPECT_EQ(core.screen->status()["serving"], false);
-    EXPECT_FALSE(core.table.call("pair_device", json::object()).ok);
+    EXPECT_FALSE(core.table.call("pair_device", json::object()).ok());
     while (screen->next()) {
     }
     EXPECT_TRUE(screen->closed());

@@ -185,8 +185,8 @@ TEST_F(StoredDocumentsTest, EveryDamageGetsItsOwnCopyAndOnlyTheLastTenAreKept) {
                   folder_ / ("theme.json.bad-" + std::to_string(i)));
     }
     const auto kept = documents.set_aside("fdc:theme", R"({"theme":5})");
-    ASSERT_TRUE(std::holds_alternative<fs::path>(kept));
-    EXPECT_EQ(std::get<fs::path>(kept), folder_ / "theme.json.bad-13");
+    ASSERT_TRUE(kept.ok()) << kept.error();
+    EXPECT_EQ(kept.value(), folder_ / "theme.json.bad-13");
     EXPECT_EQ(read("theme.json.bad-13"), R"({"theme":5})");
     std::vector<std::string> expected;
     for (int i = 4; i <= 13; ++i) expected.push_back("theme.json.bad-" + std::to_string(i));
@@ -197,7 +197,7 @@ TEST_F(StoredDocumentsTest, EveryDamageGetsItsOwnCopyAndOnlyTheLastTenAreKept) {
 
 TEST_F(StoredDocumentsTest, SetAsideRefusesUnknownKeys) {
     StoredDocuments documents(folder_);
-    EXPECT_TRUE(std::holds_alternative<std::string>(documents.set_aside("../x", "{}")));
+    EXPECT_FALSE(documents.set_aside("../x", "{}").ok());
     EXPECT_FALSE(fs::exists(folder_));
 }
 

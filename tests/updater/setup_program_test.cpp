@@ -22,9 +22,9 @@ TEST(SetupProgram, KeepsTheVerifiedInstallerAndRunsTheLatestAsAnUpdate) {
     SetupProgram setup(folder.path() / "updates", "Quilmora",
                        [&](const fs::path& program, const std::string& arguments) {
                            started.push_back({program, arguments});
-                           return std::optional<std::string>();
+                           return succeeded();
                        });
-    EXPECT_EQ(setup.run(), "no update was installed");
+    EXPECT_EQ(setup.run().error(), "no update was installed");
     ASSERT_TRUE(setup.ready().ok());
 
     ASSERT_TRUE(setup.install(std::string("MZ\0first", 8), "0.3.0").ok());
@@ -35,7 +35,7 @@ TEST(SetupProgram, KeepsTheVerifiedInstallerAndRunsTheLatestAsAnUpdate) {
               std::string("MZ\0first", 8));
     EXPECT_EQ(testing::read_file(kept), "MZ second");
 
-    EXPECT_EQ(setup.run(), std::nullopt);
+    EXPECT_TRUE(setup.run().ok());
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].program, kept);
     EXPECT_EQ(started[0].arguments, "/S /UPDATE");
@@ -44,9 +44,8 @@ TEST(SetupProgram, KeepsTheVerifiedInstallerAndRunsTheLatestAsAnUpdate) {
 TEST(SetupProgram, RefusesBeforeTheDownloadWhereNoFolderCanBeMade) {
     const testing::TempFolder folder;
     const auto file = folder.write("updates", "a file where the folder goes");
-    SetupProgram setup(file, "Quilmora", [](const fs::path&, const std::string&) {
-        return std::optional<std::string>();
-    });
+    SetupProgram setup(file, "Quilmora",
+                       [](const fs::path&, const std::string&) { return succeeded(); });
     EXPECT_FALSE(setup.ready().ok());
     EXPECT_FALSE(setup.install("MZ", "0.3.0").ok());
     EXPECT_EQ(setup.kept(), std::nullopt);

@@ -173,12 +173,12 @@ protected:
 TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalled) {
     make_updater();
     const auto checked = check();
-    ASSERT_TRUE(checked.ok) << checked.error;
-    EXPECT_EQ(checked.value["version"], "0.3.0");
-    EXPECT_EQ(checked.value["currentVersion"], "0.2.2");
-    EXPECT_EQ(checked.value["date"], "2025-03-07 9:05:00.0 +01:00:00");
-    EXPECT_EQ(checked.value["notes"], "Night-vision theme fixes");
-    EXPECT_EQ(checked.value["manifest"], manifest());
+    ASSERT_TRUE(checked.ok()) << checked.error();
+    EXPECT_EQ(checked.value()["version"], "0.3.0");
+    EXPECT_EQ(checked.value()["currentVersion"], "0.2.2");
+    EXPECT_EQ(checked.value()["date"], "2025-03-07 9:05:00.0 +01:00:00");
+    EXPECT_EQ(checked.value()["notes"], "Night-vision theme fixes");
+    EXPECT_EQ(checked.value()["manifest"], manifest());
 
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -187,8 +187,8 @@ TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalled) {
     EXPECT_EQ(requests[0].headers.at("x-update-locale"), "fr");
 
     const auto installed = install();
-    ASSERT_TRUE(installed.ok) << installed.error;
-    EXPECT_TRUE(installed.value.is_null());
+    ASSERT_TRUE(installed.ok()) << installed.error();
+    EXPECT_TRUE(installed.value().is_null());
     EXPECT_EQ(installed_package(), package);
     EXPECT_EQ(folder.names(), names_after_install());
 
@@ -205,15 +205,15 @@ TEST_F(UpdateFlow, ANewerReleaseIsOfferedThenInstalled) {
     EXPECT_EQ(received, package.size());
 
     // Installed: nothing is pending any more.
-    EXPECT_EQ(install().error, "no_pending_update");
+    EXPECT_EQ(install().error(), "no_pending_update");
 }
 
 TEST_F(UpdateFlow, APackageOfUnannouncedLengthStartsWithoutOne) {
     serve_package({200, "", Delivery::unsized});
     make_updater();
-    ASSERT_TRUE(check().ok);
+    ASSERT_TRUE(check().ok());
     const auto installed = install();
-    ASSERT_TRUE(installed.ok) << installed.error;
+    ASSERT_TRUE(installed.ok()) << installed.error();
     EXPECT_EQ(events->progress().front(),
               (ordered_json{{"event", "Started"}, {"contentLength", nullptr}}));
     EXPECT_EQ(installed_package(), package);
@@ -247,14 +247,14 @@ TEST_F(UpdateFlow, ChecksThatFindNoUpdateOrFail) {
         make_updater();
         const auto checked = check();
         const bool expect_ok = row.error.empty();
-        EXPECT_EQ(checked.ok, expect_ok) << row.name << ": " << checked.error;
-        EXPECT_TRUE(checked.value.is_null()) << row.name;
+        EXPECT_EQ(checked.ok(), expect_ok) << row.name << ": " << checked.error();
+        EXPECT_TRUE(checked.value().is_null()) << row.name;
         if (!expect_ok) {
-            EXPECT_NE(checked.error.find(row.error), std::string::npos)
-                << row.name << ": " << checked.error;
+            EXPECT_NE(checked.error().find(row.error), std::string::npos)
+                << row.name << ": " << checked.error();
         }
         // Nothing became pending to install.
-        EXPECT_EQ(install().error, "no_pending_update") << row.name;
+        EXPECT_EQ(install().error(), "no_pending_update") << row.name;
     }
 }
 
@@ -316,12 +316,12 @@ TEST_F(UpdateFlow, RefusedInstallationsLeaveTheBinaryAsItWas) {
         serve_manifest(manifest());
         serve_package(row.served);
         make_updater(row.adjust);
-        ASSERT_TRUE(check().ok) << row.name;
+        ASSERT_TRUE(check().ok()) << row.name;
 
         const auto installed = install();
-        EXPECT_FALSE(installed.ok) << row.name;
-        EXPECT_NE(installed.error.find(row.why), std::string::npos)
-            << row.name << ": " << installed.error;
+        EXPECT_FALSE(installed.ok()) << row.name;
+        EXPECT_NE(installed.error().find(row.why), std::string::npos)
+            << row.name << ": " << installed.error();
         expect_binary_untouched(row.name);
     }
 }
@@ -331,10 +331,10 @@ TEST_F(UpdateFlow, PlainHttpPackageFromAnotherHostIsNeverFetched) {
     body["platforms"][kPlatform]["url"] = "http://updates.example.invalid/quilmora";
     serve_manifest(body);
     make_updater();
-    ASSERT_TRUE(check().ok);
+    ASSERT_TRUE(check().ok());
     const auto installed = install();
-    EXPECT_FALSE(installed.ok);
-    EXPECT_NE(installed.error.find("only HTTPS"), std::string::npos) << installed.error;
+    EXPECT_FALSE(installed.ok());
+    EXPECT_NE(installed.error().find("only HTTPS"), std::string::npos) << installed.error();
     EXPECT_TRUE(events->progress().empty());
     expect_binary_untouched("plain http");
 }
@@ -342,12 +342,12 @@ TEST_F(UpdateFlow, PlainHttpPackageFromAnotherHostIsNeverFetched) {
 TEST_F(UpdateFlow, ARetryAfterAFailureInstallsTheSameReleaseWithoutANewCheck) {
     serve_package({200, "", Delivery::truncated});
     make_updater();
-    ASSERT_TRUE(check().ok);
-    ASSERT_FALSE(install().ok);
+    ASSERT_TRUE(check().ok());
+    ASSERT_FALSE(install().ok());
 
     serve_package({});
     const auto retried = install();
-    ASSERT_TRUE(retried.ok) << retried.error;
+    ASSERT_TRUE(retried.ok()) << retried.error();
     EXPECT_EQ(installed_package(), package);
     std::size_t manifest_requests = 0;
     for (const auto& request : server.requests())
@@ -358,7 +358,7 @@ TEST_F(UpdateFlow, ARetryAfterAFailureInstallsTheSameReleaseWithoutANewCheck) {
 TEST_F(UpdateFlow, OneInstallationAtATime) {
     serve_package({200, "", Delivery::stalled});
     make_updater([](auto& c) { c.stall_timeout = 30s; });
-    ASSERT_TRUE(check().ok);
+    ASSERT_TRUE(check().ok());
     auto first = std::async(std::launch::async, [this] { return install(); });
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (events->progress().empty() && std::chrono::steady_clock::now() < deadline) {
@@ -367,11 +367,11 @@ TEST_F(UpdateFlow, OneInstallationAtATime) {
     ASSERT_FALSE(events->progress().empty()) << "the first download never started";
 
     const auto second = install();
-    EXPECT_FALSE(second.ok);
-    EXPECT_NE(second.error.find("already being installed"), std::string::npos) << second.error;
+    EXPECT_FALSE(second.ok());
+    EXPECT_NE(second.error().find("already being installed"), std::string::npos) << second.error();
 
     server.end_stall();
-    EXPECT_FALSE(first.get().ok);
+    EXPECT_FALSE(first.get().ok());
     expect_binary_untouched("two installations");
 }
 
@@ -387,11 +387,11 @@ TEST_F(UpdateFlow, ChecksAndInstallsRunOnThreadsOfTheirOwn) {
 // The window may close during a download; the call keeps what it uses alive.
 TEST_F(UpdateFlow, ABoundInstallationOutlivesTheTable) {
     make_updater();
-    ASSERT_TRUE(check().ok);
+    ASSERT_TRUE(check().ok());
     const auto installation = table.bind(CallerRole::window, "update_install", json::object());
     table = CommandTable{};
     const auto result = installation();
-    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(installed_package(), package);
     EXPECT_EQ(events->progress().back(), (ordered_json{{"event", "Finished"}}));
 }
@@ -399,16 +399,16 @@ TEST_F(UpdateFlow, ABoundInstallationOutlivesTheTable) {
 TEST_F(UpdateFlow, TheManualDownloadNamesThisBuildsPackage) {
     make_updater([this](auto& c) { c.origin = server.origin() + "/"; });
     const auto address = table.call("update_manual_url", json::object());
-    ASSERT_TRUE(address.ok) << address.error;
-    EXPECT_EQ(address.value, server.origin() + "/api/update/quilmora/latest/" + kPlatform);
+    ASSERT_TRUE(address.ok()) << address.error();
+    EXPECT_EQ(address.value(), server.origin() + "/api/update/quilmora/latest/" + kPlatform);
 }
 
 TEST_F(UpdateFlow, CloseForgetsThePendingUpdate) {
     make_updater();
-    ASSERT_TRUE(check().ok);
+    ASSERT_TRUE(check().ok());
     const auto closed = table.call("update_close", json::object());
-    EXPECT_TRUE(closed.ok);
-    EXPECT_EQ(install().error, "no_pending_update");
+    EXPECT_TRUE(closed.ok());
+    EXPECT_EQ(install().error(), "no_pending_update");
     expect_binary_untouched("closed");
 }
 
@@ -426,18 +426,18 @@ TEST_F(UpdateFlow, CheckRefusesHeadersThatCannotBeSent) {
     };
     for (const auto& row : rows) {
         const auto checked = table.call("update_check", row.args);
-        EXPECT_FALSE(checked.ok) << row.name;
-        EXPECT_FALSE(checked.error.empty()) << row.name;
+        EXPECT_FALSE(checked.ok()) << row.name;
+        EXPECT_FALSE(checked.error().empty()) << row.name;
     }
     EXPECT_TRUE(server.requests().empty());
 
     // Without headers the check is made all the same.
-    EXPECT_TRUE(table.call("update_check", json::object()).ok);
+    EXPECT_TRUE(table.call("update_check", json::object()).ok());
 }
 
 TEST_F(UpdateFlow, ABuildWithoutAnOriginNeverAsks) {
     make_updater([](auto& c) { c.origin.clear(); });
-    EXPECT_FALSE(check().ok);
+    EXPECT_FALSE(check().ok());
     EXPECT_TRUE(server.requests().empty());
 }
 
@@ -454,11 +454,12 @@ TEST_F(UpdateFlow, TheVerifiedInstallerRunsSilentlyAsAnUpdate) {
     serve_manifest(manifest());
     serve_package({200, fake_setup, Delivery::whole});
     make_updater();
-    ASSERT_TRUE(check().ok);
+    ASSERT_TRUE(check().ok());
     const auto installed = install();
-    ASSERT_TRUE(installed.ok) << installed.error;
+    ASSERT_TRUE(installed.ok()) << installed.error();
 
-    ASSERT_EQ(setup->run(), std::nullopt);
+    const auto ran = setup->run();
+    ASSERT_TRUE(ran.ok()) << ran.error();
     const auto arguments = folder.path() / (kKeptInstaller + ".args");
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!std::filesystem::exists(arguments) && std::chrono::steady_clock::now() < deadline) {
