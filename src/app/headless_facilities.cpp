@@ -20,8 +20,7 @@ std::optional<std::string> HeadlessFacilities::read_stored(const std::string& ke
 }
 
 Status HeadlessFacilities::write_stored(const std::string& key, const std::string& text) {
-    if (auto error = documents_.write(key, text)) return Status::failure(*error);
-    return succeeded();
+    return documents_.write(key, text);
 }
 
 Result<std::filesystem::path> HeadlessFacilities::set_aside_stored(const std::string& key,

@@ -44,8 +44,8 @@ int run_headless(const StartOptions& options) {
                .version = build::kVersion,
                .assets = embedded_assets()});
     core.events()->add(out);
-    if (auto refused = apply_sim_addresses(core.commands(), options)) {
-        std::cerr << "quilmora: " << *refused << "\n";
+    if (auto applied = apply_sim_addresses(core.commands(), options); !applied.ok()) {
+        std::cerr << "quilmora: " << applied.error() << "\n";
         return 2;
     }
     if (options.serve) {

@@ -49,14 +49,13 @@ std::variant<StartOptions, std::string> read_start_options(const std::vector<std
     return options;
 }
 
-std::optional<std::string> apply_sim_addresses(const CommandTable& table,
-                                               const StartOptions& options) {
+Status apply_sim_addresses(const CommandTable& table, const StartOptions& options) {
     for (const auto& [source, address] : options.sim_addresses) {
         const auto reply =
             table.call("set_sim_address", {{"source", source}, {"address", address}});
-        if (!reply.ok()) return reply.error();
+        if (!reply.ok()) return Status::failure(reply.error());
     }
-    return std::nullopt;
+    return succeeded();
 }
 
 }  // namespace quilmora

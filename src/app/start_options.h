@@ -34,7 +34,6 @@ std::variant<StartOptions, std::string> read_start_options(const std::vector<std
 
 // Sets the addresses given on the command line through the same command as the page uses.
 // Answers the first refusal.
-std::optional<std::string> apply_sim_addresses(const CommandTable& table,
-                                               const StartOptions& options);
+Status apply_sim_addresses(const CommandTable& table, const StartOptions& options);
 
 }  // namespace quilmora

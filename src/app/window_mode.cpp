@@ -80,8 +80,8 @@ int run_window(const std::vector<std::string>& argv, const StartOptions& options
     enable_updater(core.commands(), core.events());
     enable_second_screen(core);
     enable_controls(core);
-    if (auto refused = apply_sim_addresses(core.commands(), options)) {
-        std::cerr << "quilmora: " << *refused << "\n";
+    if (auto applied = apply_sim_addresses(core.commands(), options); !applied.ok()) {
+        std::cerr << "quilmora: " << applied.error() << "\n";
         return 2;
     }
 
@@ -95,12 +95,12 @@ int run_window(const std::vector<std::string>& argv, const StartOptions& options
     });
 
     const ShellContext context{identity, build::kMainWindow, embedded_assets(), build::kIconPath};
-    const auto error = shell.run(context);
+    const auto ran = shell.run(context);
     // Before the shell goes: what is queued may still reach the window through its dispatcher.
     core.stop();
-    if (error) {
-        spdlog::critical("running the application failed: {}", *error);
-        std::cerr << "running the application failed: " << *error << "\n";
+    if (!ran.ok()) {
+        spdlog::critical("running the application failed: {}", ran.error());
+        std::cerr << "running the application failed: " << ran.error() << "\n";
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

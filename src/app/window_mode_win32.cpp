@@ -104,8 +104,8 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
                .version = build::kVersion,
                .assets = embedded_assets()});
     auto& table = core.commands();
-    if (auto refused = apply_sim_addresses(table, options)) {
-        spdlog::critical("{}", *refused);
+    if (auto applied = apply_sim_addresses(table, options); !applied.ok()) {
+        spdlog::critical("{}", applied.error());
         return 2;
     }
     auto window = std::make_shared<BrowserWindow>(system_windows());

@@ -13,9 +13,9 @@ LongCalls::~LongCalls() {
     leave();
 }
 
-std::optional<std::string> LongCalls::start(std::function<void()> task) {
+Status LongCalls::start(std::function<void()> task) {
     const std::lock_guard lock(mutex_);
-    if (left_) return "the program is ending";
+    if (left_) return Status::failure("the program is ending");
     join_finished();
     auto done = std::make_shared<std::atomic<bool>>(false);
     try {
@@ -25,9 +25,9 @@ std::optional<std::string> LongCalls::start(std::function<void()> task) {
                           }),
                           done});
     } catch (const std::system_error& error) {
-        return std::string(error.what());
+        return Status::failure(error.what());
     }
-    return std::nullopt;
+    return succeeded();
 }
 
 std::size_t LongCalls::leave() {
@@ -72,8 +72,8 @@ void dispatch(const CommandTable& table, CallerRole role, std::string_view comma
             if (!runners.lookups.post(task)) busy();
             return;
         case CommandThread::long_running:
-            if (auto refused = runners.long_calls.start(task)) {
-                reply(CommandReply::failure("cannot start a thread: " + *refused));
+            if (auto started = runners.long_calls.start(task); !started.ok()) {
+                reply(CommandReply::failure("cannot start a thread: " + started.error()));
             }
             return;
     }

@@ -33,7 +33,7 @@ public:
     LongCalls& operator=(const LongCalls&) = delete;
 
     // Why no thread runs `task`: none could be started, or the calls were left.
-    std::optional<std::string> start(std::function<void()> task);
+    Status start(std::function<void()> task);
     // Joins every finished call and starts no more. A download has no way to be interrupted, so
     // one still running is not waited for: it is let go to end with the process, holding
     // everything it uses. Answers how many were let go.

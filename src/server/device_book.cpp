@@ -203,8 +203,8 @@ void DeviceBook::save() {
     std::error_code ignored;
     std::filesystem::create_directories(file_.parent_path(), ignored);
     const nlohmann::ordered_json document{{"devices", list}};
-    if (auto error = write_file_atomically(file_, document.dump(2))) {
-        spdlog::error("cannot save the paired devices: {}", *error);
+    if (auto written = write_file_atomically(file_, document.dump(2)); !written.ok()) {
+        spdlog::error("cannot save the paired devices: {}", written.error());
     }
 }
 

@@ -89,11 +89,11 @@ void ShellApp::set_setup(SetupStep step) {
     setup_ = std::move(step);
 }
 
-std::optional<std::string> ShellApp::run(const ShellContext& context) {
+Status ShellApp::run(const ShellContext& context) {
     g_set_prgname(identity_.identifier.c_str());
     g_set_application_name(identity_.product.c_str());
     if (parts_.logger) route_glib_messages(parts_.logger);
-    if (!gtk_init_check(nullptr, nullptr)) return "cannot open the display";
+    if (!gtk_init_check(nullptr, nullptr)) return Status::failure("cannot open the display");
     // After initialisation, which would otherwise set the class to the capitalised name.
     gdk_set_program_class(identity_.identifier.c_str());
 
@@ -123,7 +123,7 @@ std::optional<std::string> ShellApp::run(const ShellContext& context) {
     webkit_web_view_load_uri(view, kEntryPageUri);
     gtk_main();
     parts_.facilities.attach(nullptr, nullptr);
-    return std::nullopt;
+    return succeeded();
 }
 
 }  // namespace quilmora

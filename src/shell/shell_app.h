@@ -67,7 +67,7 @@ public:
     void set_setup(SetupStep step);
 
     // Blocks until the window closes. Answers why the shell could not run.
-    std::optional<std::string> run(const ShellContext& context);
+    Status run(const ShellContext& context);
 
 private:
     AppIdentity identity_;

@@ -60,9 +60,9 @@ std::optional<std::string> WindowFacilities::read_stored(const std::string& key)
 }
 
 Status WindowFacilities::write_stored(const std::string& key, const std::string& text) {
-    if (auto error = documents_.write(key, text)) {
-        warn("storage_write: " + *error);
-        return Status::failure(*error);
+    if (auto written = documents_.write(key, text); !written.ok()) {
+        warn("storage_write: " + written.error());
+        return written;
     }
     dispatcher_->post([this, key, text] {
         if (page_) page_->remember_stored(key, text);

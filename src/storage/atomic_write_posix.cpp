@@ -12,8 +12,9 @@ namespace quilmora {
 
 namespace {
 
-std::string failure(std::string_view what, const std::filesystem::path& path, int error) {
-    return "cannot " + std::string(what) + " " + path.string() + ": " + std::strerror(error);
+Status failure(std::string_view what, const std::filesystem::path& path, int error) {
+    return Status::failure("cannot " + std::string(what) + " " + path.string() + ": " +
+                           std::strerror(error));
 }
 
 // Writes every byte, retrying short writes and interrupted calls. Answers errno or 0.
@@ -77,9 +78,8 @@ void flush_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> write_file_atomically(
-    const std::filesystem::path& target, std::string_view contents,
-    std::optional<std::filesystem::perms> permissions) {
+Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                             std::optional<std::filesystem::perms> permissions) {
     TemporaryFile file(target);
     if (file.fd() < 0) return failure("write in", target.parent_path(), file.open_error());
     if (const int error = write_all(file.fd(), contents))
@@ -93,7 +93,7 @@ std::optional<std::string> write_file_atomically(
         return failure("replace", target, errno);
     file.keep();
     flush_folder(target.parent_path());
-    return std::nullopt;
+    return succeeded();
 }
 
 }  // namespace quilmora

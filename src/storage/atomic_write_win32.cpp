@@ -10,41 +10,40 @@ namespace quilmora {
 
 namespace {
 
-std::string failure(std::string_view what, const std::filesystem::path& path) {
+Status failure(std::string_view what, const std::filesystem::path& path) {
     const std::error_code error(static_cast<int>(GetLastError()), std::system_category());
-    return "cannot " + std::string(what) + " " + path.string() + ": " + error.message();
+    return Status::failure("cannot " + std::string(what) + " " + path.string() + ": " +
+                           error.message());
 }
 
 // Writes and flushes the temporary file; answers why not.
-std::optional<std::string> write_flushed(const std::filesystem::path& path,
-                                         std::string_view contents) {
+Status write_flushed(const std::filesystem::path& path, std::string_view contents) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return failure("create", path);
-    std::optional<std::string> problem;
-    while (!contents.empty() && !problem) {
+    Status written = succeeded();
+    while (!contents.empty() && written.ok()) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 30));
         if (!WriteFile(file, contents.data(), chunk, &written, nullptr) || written == 0) {
-            problem = failure("write", path);
+            written = failure("write", path);
         }
         contents.remove_prefix(written);
     }
-    if (!problem && !FlushFileBuffers(file)) problem = failure("flush", path);
+    if (written.ok() && !FlushFileBuffers(file)) written = failure("flush", path);
     CloseHandle(file);
-    return problem;
+    return written;
 }
 
 }  // namespace
 
 // Permissions are the folder's own on Windows: the per-user data folder is the user's alone.
-std::optional<std::string> write_file_atomically(const std::filesystem::path& target,
-                                                 std::string_view contents,
-                                                 std::optional<std::filesystem::perms>) {
+Status write_file_atomically(const std::filesystem::path& target, std::string_view contents,
+                             std::optional<std::filesystem::perms>) {
     const auto temporary = target.parent_path() / (target.filename().wstring() + L".tmp");
-    if (auto problem = write_flushed(temporary, contents)) {
+    if (auto written = write_flushed(temporary, contents); !written.ok()) {
         DeleteFileW(temporary.c_str());
-        return problem;
+        return written;
     }
     if (!MoveFileExW(temporary.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -52,7 +51,7 @@ std::optional<std::string> write_file_atomically(const std::filesystem::path& ta
         DeleteFileW(temporary.c_str());
         return problem;
     }
-    return std::nullopt;
+    return succeeded();
 }
 
 }  // namespace quilmora

@@ -93,24 +93,24 @@ std::optional<std::string> StoredDocuments::read(std::string_view key) {
     return read_file(folder_ / *file);
 }
 
-std::optional<std::string> StoredDocuments::write(std::string_view key, std::string_view text) {
+Status StoredDocuments::write(std::string_view key, std::string_view text) {
     const auto file = stored_file_name(key);
-    if (!file) return "unknown stored document \"" + std::string(key) + "\"";
+    if (!file) return Status::failure("unknown stored document \"" + std::string(key) + "\"");
     std::lock_guard lock(mutex_);
-    auto failed = write_locked(*file, text);
-    if (failed) {
+    auto written = write_locked(*file, text);
+    if (!written.ok()) {
         unsaved_.insert_or_assign(std::string(key), std::string(text));
     } else if (const auto kept = unsaved_.find(key); kept != unsaved_.end()) {
         unsaved_.erase(kept);
     }
-    return failed;
+    return written;
 }
 
 std::vector<std::string> StoredDocuments::write_unsaved() {
     std::lock_guard lock(mutex_);
     std::vector<std::string> still;
     for (auto kept = unsaved_.begin(); kept != unsaved_.end();) {
-        if (write_locked(*stored_file_name(kept->first), kept->second)) {
+        if (!write_locked(*stored_file_name(kept->first), kept->second).ok()) {
             still.push_back(kept->first);
             ++kept;
         } else {
@@ -124,11 +124,10 @@ StoredDocuments::~StoredDocuments() {
     write_unsaved();
 }
 
-std::optional<std::string> StoredDocuments::write_locked(std::string_view file,
-                                                         std::string_view text) {
+Status StoredDocuments::write_locked(std::string_view file, std::string_view text) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    if (error) return "cannot create " + folder_.string() + ": " + error.message();
+    if (error) return Status::failure("cannot create " + folder_.string() + ": " + error.message());
     return write_file_atomically(folder_ / file, text);
 }
 
@@ -146,7 +145,9 @@ Result<std::filesystem::path> StoredDocuments::set_aside(std::string_view key,
     std::filesystem::create_directories(folder_, error);
     if (error) return Kept::failure("cannot create " + folder_.string() + ": " + error.message());
     const auto copy = next_copy_path(*file);
-    if (auto failed = write_file_atomically(copy, text)) return Kept::failure(*failed);
+    if (auto written = write_file_atomically(copy, text); !written.ok()) {
+        return Kept::failure(written.error());
+    }
     drop_old_copies(*file);
     return Kept::success(copy);
 }

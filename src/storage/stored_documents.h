@@ -51,7 +51,7 @@ public:
     // kind (storage_write checks each where it comes in). Answers the reason when the key names
     // no document or the disk said no; the old file then stays. A text the disk refused is kept
     // as the key's unsaved one until a later write of the key lands.
-    std::optional<std::string> write(std::string_view key, std::string_view text);
+    Status write(std::string_view key, std::string_view text);
 
     // Writes each unsaved text again; answers the keys still unsaved.
     std::vector<std::string> write_unsaved();
@@ -66,7 +66,7 @@ private:
     std::filesystem::path next_copy_path(std::string_view file) const;
     void drop_old_copies(std::string_view file) const;
 
-    std::optional<std::string> write_locked(std::string_view file, std::string_view text);
+    Status write_locked(std::string_view file, std::string_view text);
 
     std::filesystem::path folder_;
     std::mutex mutex_;

@@ -49,10 +49,7 @@ Status install_executable(const std::filesystem::path& target, std::string_view 
 
     // The old binary's permissions, and always executable by its owner.
     const auto permissions = static_cast<std::filesystem::perms>(mode.value() | S_IXUSR);
-    if (auto error = write_file_atomically(target, contents, permissions)) {
-        return Status::failure(*error);
-    }
-    return succeeded();
+    return write_file_atomically(target, contents, permissions);
 }
 
 namespace {

@@ -21,7 +21,7 @@ Status SetupProgram::install(std::string_view package, std::string_view version)
     if (const auto folder = ready(); !folder.ok()) return folder;
     // The version is the manifest's, checked to be a semantic version: it names no other folder.
     const auto file = folder_ / (product_ + "-" + std::string(version) + "-setup.exe");
-    if (auto error = write_file_atomically(file, package)) return Status::failure(*error);
+    if (auto written = write_file_atomically(file, package); !written.ok()) return written;
     const std::lock_guard lock(mutex_);
     kept_ = file;
     return succeeded();

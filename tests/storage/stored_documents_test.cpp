@@ -47,8 +47,8 @@ protected:
 
 TEST_F(StoredDocumentsTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryBehind) {
     StoredDocuments documents(folder_);
-    ASSERT_EQ(documents.write("fdc:settings", R"({"locale":"fr","volume":0.8})"), std::nullopt);
-    ASSERT_EQ(documents.write("fdc:settings", R"({"locale":"en"})"), std::nullopt);
+    ASSERT_TRUE(documents.write("fdc:settings", R"({"locale":"fr","volume":0.8})").ok());
+    ASSERT_TRUE(documents.write("fdc:settings", R"({"locale":"en"})").ok());
     EXPECT_EQ(read("settings.json"), R"({"locale":"en"})");
     EXPECT_EQ(files(), std::vector<std::string>{"settings.json"});
     EXPECT_EQ(documents.load_all().texts,
@@ -59,9 +59,9 @@ TEST_F(StoredDocumentsTest, WriteReplacesTheFileWholeAndLeavesNoTemporaryBehind)
 // here only the key decides.
 TEST_F(StoredDocumentsTest, WritesUnderKeysThatNameNoDocumentAreRefused) {
     StoredDocuments documents(folder_);
-    ASSERT_EQ(documents.write("fdc:theme", R"({"theme":"day"})"), std::nullopt);
+    ASSERT_TRUE(documents.write("fdc:theme", R"({"theme":"day"})").ok());
     for (const char* key : {"fdc:other", "theme.json", "../fdc:theme", ""}) {
-        EXPECT_TRUE(documents.write(key, "{}").has_value()) << key;
+        EXPECT_FALSE(documents.write(key, "{}").ok()) << key;
     }
     EXPECT_EQ(read("theme.json"), R"({"theme":"day"})");
     EXPECT_EQ(files(), std::vector<std::string>{"theme.json"});
@@ -69,11 +69,11 @@ TEST_F(StoredDocumentsTest, WritesUnderKeysThatNameNoDocumentAreRefused) {
 
 TEST_F(StoredDocumentsTest, FailedWriteLeavesTheOldFileWhole) {
     StoredDocuments documents(folder_);
-    ASSERT_EQ(documents.write("fdc:checklist", R"({"a":1})"), std::nullopt);
+    ASSERT_TRUE(documents.write("fdc:checklist", R"({"a":1})").ok());
     // The folder turns into something no file can be created in.
     fs::rename(folder_, folder_.string() + ".moved");
     std::ofstream(folder_) << "a file where the folder was";
-    EXPECT_TRUE(documents.write("fdc:checklist", R"({"a":2})").has_value());
+    EXPECT_FALSE(documents.write("fdc:checklist", R"({"a":2})").ok());
     fs::remove(folder_);
     fs::rename(folder_.string() + ".moved", folder_);
     EXPECT_EQ(read("checklist.json"), R"({"a":1})");
@@ -97,17 +97,17 @@ TEST_F(StoredDocumentsTest, TheLatestUnsavedTextIsWrittenOnceMoreWhenTheProgramQ
         fs::remove_all(folder_);
         {
             StoredDocuments documents(folder_);
-            ASSERT_EQ(documents.write("fdc:checklist", R"({"a":1})"), std::nullopt);
+            ASSERT_TRUE(documents.write("fdc:checklist", R"({"a":1})").ok());
             for (const auto& [text, blocked] : c.writes) {
                 if (blocked) {
                     fs::rename(folder_, moved);
                     std::ofstream(folder_) << "a file where the folder was";
-                    EXPECT_TRUE(documents.write("fdc:checklist", text).has_value());
+                    EXPECT_FALSE(documents.write("fdc:checklist", text).ok());
                     EXPECT_EQ(documents.write_unsaved(), std::vector<std::string>{"fdc:checklist"});
                     fs::remove(folder_);
                     fs::rename(moved, folder_);
                 } else {
-                    EXPECT_EQ(documents.write("fdc:checklist", text), std::nullopt);
+                    EXPECT_TRUE(documents.write("fdc:checklist", text).ok());
                 }
             }
             // Changed behind its back: a text already saved must not be written again.
@@ -204,7 +204,7 @@ TEST_F(StoredDocumentsTest, SetAsideRefusesUnknownKeys) {
 TEST_F(StoredDocumentsTest, MissingFolderMeansNothingStoredAndIsCreatedOnWrite) {
     StoredDocuments documents(folder_ / "deeper");
     EXPECT_TRUE(documents.load_all().texts.empty());
-    EXPECT_EQ(documents.write("fdc:theme", R"({"theme":"night"})"), std::nullopt);
+    EXPECT_TRUE(documents.write("fdc:theme", R"({"theme":"night"})").ok());
     EXPECT_TRUE(fs::exists(folder_ / "deeper" / "theme.json"));
 }
 
