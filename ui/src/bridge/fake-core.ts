@@ -3,9 +3,20 @@
 
 import { EventHub, type Bridge, type EventHandler } from "./bridge";
 import { controlActions, type ControlAction } from "./control-actions";
+import {
+  controlAction,
+  controlsArg,
+  documentKinds,
+  isStorable,
+  logLevels,
+  portArg,
+  refuse,
+  stringArg,
+  type FakeControls,
+} from "./fake-core-checks";
 import { FakeUpdater } from "./fake-updater";
 import { isOpenableUrl, notOpenableError } from "./link-policy";
-import { checklistKey, storedDocuments, type MemberType } from "./stored-documents";
+import { checklistKey } from "./stored-documents";
 import { parseSimAddress, simSources, type AddressedSource, type SimSource } from "./sim-link";
 
 export interface FakeDevice {
@@ -22,126 +33,6 @@ export interface FakeCall {
 
 type Args = Record<string, unknown>;
 type Handler = (args: Args) => unknown;
-
-const logLevels = new Set(["trace", "debug", "info", "warn", "error"]);
-const documentKinds = new Map(Object.values(storedDocuments).map((kind) => [kind.key, kind]));
-
-function typeOf(value: unknown): MemberType | "other" {
-  if (Array.isArray(value)) return "array";
-  if (value === null) return "other";
-  const type = typeof value;
-  return type === "string" || type === "boolean" || type === "number" || type === "object"
-    ? type
-    : "other";
-}
-
-// As the core checks a write: a JSON object whose known members have their types.
-function isStorable(key: string, text: string): boolean {
-  let document: unknown;
-  try {
-    document = JSON.parse(text);
-  } catch {
-    return false;
-  }
-  if (typeOf(document) !== "object") return false;
-  const members = documentKinds.get(key)?.members ?? {};
-  return Object.entries(members).every(
-    ([name, type]) =>
-      !(name in (document as object)) ||
-      typeOf((document as Record<string, unknown>)[name]) === type,
-  );
-}
-
-function refuse(message: string): never {
-  throw new Error(message);
-}
-
-function stringArg(cmd: string, args: Args, name: string): string {
-  const value = args[name];
-  return typeof value === "string" ? value : refuse(`${cmd}: argument "${name}" must be a string`);
-}
-
-function portArg(args: Args): number {
-  const port = args.port;
-  if (!Number.isInteger(port) || (port as number) < 1 || (port as number) > 65535)
-    refuse('second_screen_start: "port" must be a whole number from 1 to 65535');
-  return port as number;
-}
-
-function booleanArg(cmd: string, args: Args, name: string): boolean {
-  const value = args[name];
-  return typeof value === "boolean"
-    ? value
-    : refuse(`${cmd}: argument "${name}" must be a boolean`);
-}
-
-const modifiers = new Set(["Control", "Ctrl", "Primary", "Alt", "Shift", "Super", "Meta", "Mod4"]);
-const namedKeys = new Set(
-  (
-    "space Return Tab BackSpace Delete Insert Home End Page_Up Page_Down Up Down Left Right " +
-    "Escape Pause minus equal comma period slash"
-  ).split(" "),
-);
-
-// The core's key combination: one modifier or more in angle brackets, then one key.
-function isAccelerator(text: string): boolean {
-  const [, prefix, key] = /^((?:<[^>]*>)*)(.*)$/s.exec(text) ?? [];
-  const names = [...prefix.matchAll(/<([^>]*)>/g)].map(([, name]) => name);
-  if (names.length === 0 || !names.every((name) => modifiers.has(name)) || key === "") return false;
-  if (key.length === 1) return /^[a-z0-9]$/i.test(key);
-  const functionKey = /^F([0-9]{1,2})$/.exec(key);
-  if (functionKey) return Number(functionKey[1]) >= 1 && Number(functionKey[1]) <= 35;
-  return namedKeys.has(key) || /^KP_[0-9]$/.test(key);
-}
-
-export interface FakeBinding {
-  key: string | null;
-  button: { device: string; button: number } | null;
-}
-
-export interface FakeControls {
-  keys: boolean;
-  buttons: boolean;
-  bindings: Partial<Record<ControlAction, FakeBinding>>;
-}
-
-function controlAction(cmd: string, name: string, prefix = ""): ControlAction {
-  const action = controlActions.find((each) => each === name);
-  return action ?? refuse(`${cmd}: ${prefix}unknown action "${name}"`);
-}
-
-function bindingArg(action: string, entry: unknown): FakeBinding {
-  if (typeof entry !== "object" || entry === null || Array.isArray(entry))
-    refuse(`set_controls: binding of "${action}" must be an object`);
-  const { key = null, button = null } = entry as Record<string, unknown>;
-  if (key !== null && (typeof key !== "string" || !isAccelerator(key)))
-    refuse(`set_controls: key of "${action}" is not a key combination with a modifier`);
-  if (button === null) return { key, button: null };
-  const press = button as Record<string, unknown>;
-  const index = press.button;
-  if (
-    typeof button !== "object" ||
-    typeof press.device !== "string" ||
-    !Number.isInteger(index) ||
-    (index as number) < 0 ||
-    (index as number) > 2 ** 31 - 1
-  )
-    refuse(`set_controls: button of "${action}" must be {device: string, button: integer >= 0}`);
-  return { key, button: { device: press.device as string, button: index as number } };
-}
-
-function controlsArg(args: Args): FakeControls {
-  const keys = booleanArg("set_controls", args, "keys");
-  const buttons = booleanArg("set_controls", args, "buttons");
-  const given = args.bindings;
-  if (typeof given !== "object" || given === null || Array.isArray(given))
-    refuse('set_controls: argument "bindings" must be an object');
-  const bindings: Partial<Record<ControlAction, FakeBinding>> = {};
-  for (const [name, entry] of Object.entries(given)) {
-    bindings[controlAction("set_controls", name)] = bindingArg(name, entry);
-  }
-  return { keys, buttons, bindings };
-}
 
 export class FakeCore implements Bridge {
   readonly calls: FakeCall[] = [];
@@ -295,8 +186,8 @@ export class FakeCore implements Bridge {
       setAside: structuredClone(this.setAsideAtStart),
     }),
     shared_documents: () => {
-      const checklist = this.stored.get("fdc:checklist");
-      return checklist === undefined ? {} : { "fdc:checklist": checklist };
+      const checklist = this.stored.get(checklistKey);
+      return checklist === undefined ? {} : { [checklistKey]: checklist };
     },
     second_screen_start: (args) => {
       const port = portArg(args);
