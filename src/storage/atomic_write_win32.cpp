@@ -21,18 +21,18 @@ Status write_flushed(const std::filesystem::path& path, std::string_view content
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return failure("create", path);
-    Status written = succeeded();
-    while (!contents.empty() && written.ok()) {
+    Status flushed = succeeded();
+    while (!contents.empty() && flushed.ok()) {
         DWORD written = 0;
         const auto chunk = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 30));
         if (!WriteFile(file, contents.data(), chunk, &written, nullptr) || written == 0) {
-            written = failure("write", path);
+            flushed = failure("write", path);
         }
         contents.remove_prefix(written);
     }
-    if (written.ok() && !FlushFileBuffers(file)) written = failure("flush", path);
+    if (flushed.ok() && !FlushFileBuffers(file)) flushed = failure("flush", path);
     CloseHandle(file);
-    return written;
+    return flushed;
 }
 
 }  // namespace
