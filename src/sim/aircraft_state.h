@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quilmora {
 
@@ -26,6 +29,9 @@ struct AircraftState {
     std::optional<bool> autopilot_master;
     std::optional<bool> spoilers_armed;
     std::optional<bool> seatbelt_sign;
+    // The watched variables' values in watch order, published after the standard ones; a
+    // variable that has not been received (or never can be) stays absent.
+    std::vector<std::pair<std::string, std::optional<double>>> watched;
 };
 
 // Absent equals only absent; numbers compare numerically, so NaN equals nothing, itself included.

@@ -9,6 +9,7 @@
 #include "sim/sim_address.h"
 #include "sim/sim_status.h"
 #include "sim/state_watch.h"
+#include "sim/watched_variable.h"
 
 namespace quilmora {
 
@@ -29,11 +30,17 @@ public:
     std::shared_ptr<const StateWatch> watch() const;
     void set_watch(StateWatch watch);
 
+    // The aircraft's own variables to read; a new set is a new pointer, so the worker sees a
+    // change by comparing pointers.
+    std::shared_ptr<const WatchedVariables> watched() const;
+    void set_watched(WatchedVariables variables);
+
 private:
     mutable std::mutex mutex_;
     SimSource selected_ = SimSource::mock;
     std::map<SimSource, SimAddress> addresses_;
     std::shared_ptr<const StateWatch> watch_;
+    std::shared_ptr<const WatchedVariables> watched_ = std::make_shared<const WatchedVariables>();
 };
 
 // Exact, case-sensitive; anything unknown (including "none") means the mock source.

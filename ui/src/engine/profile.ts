@@ -36,19 +36,55 @@ export interface SimStatus {
   connected: boolean;
 }
 
-export const autoCheckOps = ["truthy", "eq", "neq", "gt", "lt", "between"] as const;
+/** The operators of a rule on one variable. */
+export const autoCheckOps = ["truthy", "eq", "neq", "gt", "ge", "lt", "le", "between"] as const;
 
 export type AutoCheckOp = (typeof autoCheckOps)[number];
+
+/** The operators of a rule made of rules: all of them hold, or any one does. */
+export const compoundOps = ["all", "any"] as const;
+
+export type CompoundOp = (typeof compoundOps)[number];
+
+/** How deep compound rules may nest, the outermost counting one, and how many rules each holds. */
+export const compoundLimits = { depth: 8, rules: 64 } as const;
+
+/** A rule on one variable. */
+export interface VariableCheck {
+  variable: string;
+  op: AutoCheckOp;
+  value?: boolean | number | [number, number];
+}
+
+export interface CompoundCheck {
+  op: CompoundOp;
+  rules: AutoCheck[];
+}
 
 /**
  * A rule that ticks an item from live data. Imported documents are not checked, so at run time
  * an item's `autoCheck` may hold any JSON value; the evaluator treats a malformed one as false.
  */
-export interface AutoCheck {
-  variable: string;
-  op: AutoCheckOp;
-  value?: boolean | number | [number, number];
+export type AutoCheck = VariableCheck | CompoundCheck;
+
+/**
+ * An aircraft's own variable, read from its dataref in X-Plane ("name" or "name[i]") and from
+ * its SimVar ("NAME[:index][|unit]") or L:var ("L:NAME") in MSFS. Rules name it by `key`, as
+ * they name the standard variables; the core sends its value as a number.
+ */
+export interface ProfileVariable {
+  key: string;
+  label?: string;
+  unit?: string;
+  xplane?: string;
+  msfs?: string;
 }
+
+/** The members of a variable, in document order. */
+export const variableFields = ["key", "label", "unit", "xplane", "msfs"] as const;
+
+/** The most variables a profile may have. */
+export const mostProfileVariables = 1000;
 
 export interface ChecklistItem {
   id: string;
@@ -71,6 +107,8 @@ export interface AircraftProfile {
   version?: string;
   author?: string;
   language?: string;
+  /** The aircraft's own variables; absent in most profiles, and then never written. */
+  variables?: ProfileVariable[];
   phases: ChecklistPhase[];
 }
 
