@@ -13,7 +13,7 @@ struct SimReading {
     bool connected = false;
     // Watched variables found since the last poll that the simulator cannot give; each is told
     // once per set watched.
-    std::vector<VariableProblem> problems;
+    std::vector<VariableProblem> problems{};
 };
 
 // A simulator source. It knows no threads or events: it reports failures only as
