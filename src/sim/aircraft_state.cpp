@@ -1,6 +1,8 @@
 #include "sim/aircraft_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <variant>
@@ -49,18 +51,35 @@ bool same_value(const std::optional<T>& a, const std::optional<T>& b) {
 }
 
 template <NaN nan>
+bool same_watched(const AircraftState& a, const AircraftState& b) {
+    return std::equal(a.watched.begin(), a.watched.end(), b.watched.begin(), b.watched.end(),
+                      [](const auto& x, const auto& y) {
+                          return x.first == y.first && same_value<nan>(x.second, y.second);
+                      });
+}
+
+template <NaN nan>
 bool same_state(const AircraftState& a, const AircraftState& b) {
     for (const auto& variable : kVariables) {
         const bool same = std::visit(
             [&](auto field) { return same_value<nan>(a.*field, b.*field); }, variable.field);
         if (!same) return false;
     }
-    return true;
+    return same_watched<nan>(a, b);
 }
 
 nlohmann::ordered_json number_json(double value) {
     if (!std::isfinite(value)) return nullptr;
     return value;
+}
+
+// A watched variable's value, taken only for a key the state watches.
+bool set_watched_variable(AircraftState& state, std::string_view key, const nlohmann::json& value) {
+    const auto found = std::find_if(state.watched.begin(), state.watched.end(),
+                                    [key](const auto& watched) { return watched.first == key; });
+    if (found == state.watched.end() || !value.is_number()) return false;
+    found->second = value.get<double>();
+    return true;
 }
 
 }  // namespace
@@ -85,7 +104,15 @@ nlohmann::ordered_json to_json(const AircraftState& state) {
             }
         }
     }
+    for (const auto& [key, value] : state.watched) {
+        if (value) json[key] = number_json(*value);
+    }
     return json;
+}
+
+bool is_standard_variable(std::string_view key) {
+    return std::any_of(std::begin(kVariables), std::end(kVariables),
+                       [key](const Variable& variable) { return variable.key == key; });
 }
 
 bool set_variable(AircraftState& state, std::string_view key, const nlohmann::json& value) {
@@ -100,7 +127,7 @@ bool set_variable(AircraftState& state, std::string_view key, const nlohmann::js
         }
         return true;
     }
-    return false;
+    return set_watched_variable(state, key, value);
 }
 
 }  // namespace quilmora

@@ -41,10 +41,14 @@ bool operator==(const AircraftState& a, const AircraftState& b);
 // matches a NaN, so a source stuck on NaN does not republish the same state on every pass.
 bool publishes_the_same(const AircraftState& a, const AircraftState& b);
 
+// The standard variables and then the watched ones present, in watch order.
 nlohmann::ordered_json to_json(const AircraftState& state);
 
-// Sets the variable published as `key` from its JSON form; false when no variable has that name
-// or the value is not of its type.
+// Whether `key` names one of the seventeen standard variables.
+bool is_standard_variable(std::string_view key);
+
+// Sets the variable published as `key` from its JSON form, a watched one too when the state
+// watches it; false when no variable has that name or the value is not of its type.
 bool set_variable(AircraftState& state, std::string_view key, const nlohmann::json& value);
 
 }  // namespace quilmora

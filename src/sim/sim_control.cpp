@@ -39,6 +39,17 @@ void SimControl::set_watch(StateWatch watch) {
     watch_ = std::move(shared);
 }
 
+std::shared_ptr<const WatchedVariables> SimControl::watched() const {
+    std::lock_guard lock(mutex_);
+    return watched_;
+}
+
+void SimControl::set_watched(WatchedVariables variables) {
+    auto shared = std::make_shared<const WatchedVariables>(std::move(variables));
+    std::lock_guard lock(mutex_);
+    watched_ = std::move(shared);
+}
+
 SimSource source_from_name(std::string_view name) {
     if (name == "msfs") return SimSource::msfs;
     if (name == "xplane") return SimSource::xplane;

@@ -68,6 +68,25 @@ TEST(AircraftStateJson, WritesPresentVariablesInTableOrder) {
     }
 }
 
+AircraftState watching(std::vector<std::pair<std::string, std::optional<double>>> watched) {
+    AircraftState state;
+    state.watched = std::move(watched);
+    return state;
+}
+
+TEST(AircraftStateJson, WritesWatchedValuesAfterTheStandardOnesInWatchOrder) {
+    auto state = watching({{"zeta", 2.0},
+                           {"unheard", std::nullopt},
+                           {"alpha", kNaN},
+                           {"beta", -kInf},
+                           {"fuel.left_kg", 350.5}});
+    state.seatbelt_sign = true;
+    state.gear_down = false;
+    EXPECT_EQ(to_json(state).dump(),
+              R"({"gear.down":false,"seatbelt.sign":true,"zeta":2.0,"alpha":null,"beta":null,)"
+              R"("fuel.left_kg":350.5})");
+}
+
 struct EqualityCase {
     const char* name;
     AircraftState a;
@@ -88,10 +107,30 @@ TEST(AircraftStateEquality, FollowsPresenceAndNumericRules) {
         {"last variable counts", with([](auto& s) { s.seatbelt_sign = true; }), {}, false},
         {"NaN differs from itself", nan, nan, false},
         {"infinity equals infinity", inf, inf, true},
+        {"same watched values", watching({{"a", 1.0}, {"b", std::nullopt}}),
+         watching({{"a", 1.0}, {"b", std::nullopt}}), true},
+        {"watched value differs", watching({{"a", 1.0}}), watching({{"a", 2.0}}), false},
+        {"watched value received", watching({{"a", std::nullopt}}), watching({{"a", 0.0}}), false},
+        {"another watched key", watching({{"a", 1.0}}), watching({{"b", 1.0}}), false},
+        {"watch order counts", watching({{"a", 1.0}, {"b", 1.0}}),
+         watching({{"b", 1.0}, {"a", 1.0}}), false},
+        {"one more watched", watching({{"a", std::nullopt}}), {}, false},
+        {"watched NaN differs from itself", watching({{"a", kNaN}}), watching({{"a", kNaN}}),
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal) << c.name;
     }
+}
+
+// A source stuck on NaN must not republish: NaN matches NaN here, and only here.
+TEST(AircraftStateEquality, PublishesTheSameWhereOnlyNaNsDiffer) {
+    const auto nan = with([](auto& s) { s.speed_ias = kNaN; });
+    const auto watched_nan = watching({{"a", kNaN}});
+    EXPECT_TRUE(publishes_the_same(nan, nan));
+    EXPECT_TRUE(publishes_the_same(watched_nan, watched_nan));
+    EXPECT_FALSE(publishes_the_same(watched_nan, watching({{"a", 1.0}})));
+    EXPECT_FALSE(publishes_the_same(watched_nan, watching({{"a", std::nullopt}})));
 }
 
 TEST(AircraftStateVariables, AreSetByTheirPublishedNames) {
@@ -112,6 +151,33 @@ TEST(AircraftStateVariables, AreSetByTheirPublishedNames) {
         AircraftState state;
         EXPECT_EQ(set_variable(state, c.key, c.value), c.taken) << c.key;
         EXPECT_EQ(state, c.expected) << c.key;
+    }
+}
+
+TEST(AircraftStateVariables, AWatchedOneIsSetByItsKeyToANumber) {
+    const struct {
+        const char* key;
+        nlohmann::json value;
+        bool taken;
+        std::optional<double> expected;
+    } cases[] = {
+        {"fuel.left", 12.5, true, 12.5},
+        {"fuel.left", true, false, std::nullopt},
+        {"fuel.right", 1, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto state = watching({{"fuel.left", std::nullopt}});
+        EXPECT_EQ(set_variable(state, c.key, c.value), c.taken) << c.key;
+        EXPECT_EQ(state, watching({{"fuel.left", c.expected}})) << c.key;
+    }
+}
+
+TEST(AircraftStateVariables, TheStandardOnesAreKnownByName) {
+    for (const char* key : {"gear.down", "parkingBrake", "seatbelt.sign", "speed.ias"}) {
+        EXPECT_TRUE(is_standard_variable(key)) << key;
+    }
+    for (const char* key : {"", "gear", "Gear.down", "parkingbrake", "fuel.left"}) {
+        EXPECT_FALSE(is_standard_variable(key)) << key;
     }
 }
 
