@@ -1,6 +1,7 @@
 // The interface's copy of the latest aircraft state and simulator status. It listens to nothing
 // itself: the simulator bridge hands it each event's payload in arrival order.
 
+import { createSubscriber } from "svelte/reactivity";
 import { isRecord, type AircraftState, type SimStatus } from "./profile";
 
 /** What the state's arrival means to the checklist: its overrides, and whether any tick moves. */
@@ -17,6 +18,12 @@ export class SimStore {
   /** The state the views were last told of; replaced only when a tick would move. */
   #told = $state.raw<AircraftState>({});
   #status = $state.raw<SimStatus>({ source: "none", connected: false });
+  /** Set while anything reads single values, and then told of every state. */
+  #tellValueReaders: (() => void) | undefined;
+  #valueReaders = createSubscriber((update) => {
+    this.#tellValueReaders = update;
+    return () => (this.#tellValueReaders = undefined);
+  });
 
   constructor(follower: StateFollower) {
     this.#follower = follower;
@@ -32,6 +39,16 @@ export class SimStore {
     return this.#latest;
   }
 
+  /**
+   * One variable's latest value, undefined while absent. Unlike `aircraft`, a reactive reader
+   * runs again on every state: meant for the few views that show live values, such as the
+   * editor's rule beside its variable.
+   */
+  valueOf(key: string): boolean | number | null | undefined {
+    this.#valueReaders();
+    return Object.hasOwn(this.#latest, key) ? this.#latest[key] : undefined;
+  }
+
   get status(): SimStatus {
     return this.#status;
   }
@@ -41,11 +58,15 @@ export class SimStore {
     this.#latest = isRecord(state) ? state : {};
     this.#follower.reconcileOverrides(this.#latest);
     if (!this.#follower.ticksAgree(this.#told, this.#latest)) this.#told = this.#latest;
+    this.#tellValueReaders?.();
   }
 
   /** Without a connection there is no state: auto ticks drop, overrides keep their values. */
   setStatus(status: SimStatus): void {
     this.#status = status;
-    if (!status.connected) this.#latest = this.#told = {};
+    if (!status.connected) {
+      this.#latest = this.#told = {};
+      this.#tellValueReaders?.();
+    }
   }
 }
