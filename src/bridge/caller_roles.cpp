@@ -92,6 +92,7 @@ const RoleTable& caller_roles() {
             {"set_sim_source", kPilotOnly},
             {"set_sim_address", kPilotOnly},
             {"watch_state", kPilotOnly},
+            {"watch_variables", kPilotOnly},
             // The desktop's window, programs and keys.
             {"set_always_on_top", kPilotOnly},
             {"set_see_through", kPilotOnly},

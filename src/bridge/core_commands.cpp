@@ -62,6 +62,12 @@ void add_core_commands(CommandTable& table, std::shared_ptr<SimControl> control,
         control->set_watch(std::move(*watch));
         return CommandReply::success();
     });
+    table.add("watch_variables", [control](const nlohmann::json& args) {
+        auto variables = watched_variables_from_json(args);
+        if (!variables.ok()) return CommandReply::failure(variables.error());
+        control->set_watched(std::move(variables).value());
+        return CommandReply::success();
+    });
     table.add("updates_enabled", [updates_enabled](const nlohmann::json&) {
         return CommandReply::success(updates_enabled);
     });

@@ -9,7 +9,7 @@
 namespace quilmora {
 
 // The simulator commands: "set_sim_source", "set_sim_address" (which looks host names up with
-// `look_up`) and "updates_enabled".
+// `look_up`), "watch_state", "watch_variables" and "updates_enabled".
 void add_core_commands(CommandTable& table, std::shared_ptr<SimControl> control,
                        bool updates_enabled, HostLookup look_up = look_up_host);
 

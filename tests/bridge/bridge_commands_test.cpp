@@ -92,6 +92,10 @@ TEST(BridgeCommands, AcceptsEachCommandWithGoodArguments) {
          {{"variables", {{"altitude.msl", {1000, 2500.5}}, {"gear.down", json::array()}}}},
          nullptr,
          ""},
+        {"watch_variables",
+         {{"variables", {{{"key", "fuel.left"}, {"xplane", "sim/fuel[0]"}}}}},
+         nullptr,
+         ""},
         {"updates_enabled", json::object(), true, ""},
         {"set_always_on_top", {{"value", false}}, nullptr, "always_on_top 0"},
         {"app_version", json::object(), "0.2.2", ""},
@@ -192,6 +196,105 @@ TEST(BridgeCommands, RefusesMissingAndIllTypedArgumentsWithoutActing) {
         EXPECT_TRUE(bridge.facilities.calls.empty()) << c.name;
         EXPECT_EQ(bridge.control->selected(), SimSource::msfs) << c.name;
     }
+}
+
+TEST(BridgeCommands, WatchVariablesReplacesTheWatchedSet) {
+    Bridge bridge;
+    const auto first = bridge.control->watched();
+    EXPECT_TRUE(first->empty());
+    const auto reply = bridge.table.call("watch_variables", json::parse(R"({"variables":[
+            {"key":"fuel.left","xplane":"sim/flightmodel/weight/m_fuel[0]","msfs":"FUEL LEFT|kg"},
+            {"key":"apu","msfs":"L:APU_ON"}]})"));
+    ASSERT_TRUE(reply.ok()) << reply.error();
+    const WatchedVariables expected = {
+        {"fuel.left", "sim/flightmodel/weight/m_fuel[0]", "FUEL LEFT|kg"},
+        {"apu", std::nullopt, "L:APU_ON"},
+    };
+    EXPECT_EQ(*bridge.control->watched(), expected);
+    EXPECT_NE(bridge.control->watched(), first) << "a new set is a new pointer";
+
+    ASSERT_TRUE(bridge.table.call("watch_variables", {{"variables", json::array()}}).ok());
+    EXPECT_TRUE(bridge.control->watched()->empty());
+}
+
+// The page is told which entry is wrong and why; the set watched before stays as it was.
+TEST(BridgeCommands, WatchVariablesRefusesTheWholeSetForOneBadEntry) {
+    const json good = {{"key", "good"}, {"xplane", "sim/a"}};
+    const auto with_entry = [&](json entry) {
+        return json{{"variables", json::array({good, std::move(entry)})}};
+    };
+    const std::string over_xplane(400, 'a');
+    const std::string over_msfs(256, 'A');
+    json too_many = {{"variables", json::array()}};
+    for (int i = 0; i <= 1000; ++i) {
+        too_many["variables"].push_back({{"key", "v" + std::to_string(i)}, {"msfs", "A"}});
+    }
+    const struct {
+        const char* name;
+        json args;
+        std::string reason;
+    } cases[] = {
+        {"no variables", json::object(), R"("variables" must be a list)"},
+        {"variables an object", {{"variables", good}}, R"("variables" must be a list)"},
+        {"more than 1000", too_many, "more than 1000 variables"},
+        {"entry a string", with_entry("fuel"), "variable 2 is not an object"},
+        {"key missing", with_entry({{"xplane", "sim/b"}}), R"(variable 2: "key" must be a string)"},
+        {"key a number", with_entry({{"key", 7}, {"xplane", "sim/b"}}),
+         R"(variable 2: "key" must be a string)"},
+        {"key empty", with_entry({{"key", ""}, {"xplane", "sim/b"}}),
+         "variable 2: the key must be 1 to 64 letters"},
+        {"key of 65", with_entry({{"key", std::string(65, 'k')}, {"xplane", "sim/b"}}),
+         "variable 2: the key must be 1 to 64 letters"},
+        {"key with a space", with_entry({{"key", "fuel left"}, {"xplane", "sim/b"}}),
+         "variable 2: the key must be 1 to 64 letters"},
+        {"key with a slash", with_entry({{"key", "fuel/left"}, {"xplane", "sim/b"}}),
+         "variable 2: the key must be 1 to 64 letters"},
+        {"key not ASCII", with_entry({{"key", "carburantÃ©"}, {"xplane", "sim/b"}}),
+         "variable 2: the key must be 1 to 64 letters"},
+        {"standard key", with_entry({{"key", "gear.down"}, {"xplane", "sim/b"}}),
+         R"(variable 2 ("gear.down"): the key is a standard variable's)"},
+        {"duplicate key", with_entry({{"key", "good"}, {"msfs", "B"}}),
+         R"(variable 2 ("good"): the key is given twice)"},
+        {"no address", with_entry({{"key", "b"}}),
+         R"(variable 2 ("b"): neither "xplane" nor "msfs" is given)"},
+        {"xplane null", with_entry({{"key", "b"}, {"xplane", nullptr}, {"msfs", "B"}}),
+         R"(variable 2 ("b"): "xplane" must be a string)"},
+        {"msfs a number", with_entry({{"key", "b"}, {"msfs", 3}}),
+         R"(variable 2 ("b"): "msfs" must be a string)"},
+        {"xplane empty", with_entry({{"key", "b"}, {"xplane", ""}}),
+         R"(variable 2 ("b"): the X-Plane address must be 1 to 399 printable ASCII characters)"},
+        {"xplane of 400", with_entry({{"key", "b"}, {"xplane", over_xplane}}),
+         "the X-Plane address must be"},
+        {"xplane with a tab", with_entry({{"key", "b"}, {"xplane", "sim/	b"}}),
+         "the X-Plane address must be"},
+        {"xplane not ASCII", with_entry({{"key", "b"}, {"xplane", "sim/Ã©"}}),
+         "the X-Plane address must be"},
+        {"xplane bad beside a good msfs", with_entry({{"key", "b"}, {"xplane", ""}, {"msfs", "B"}}),
+         "the X-Plane address must be"},
+        {"msfs empty", with_entry({{"key", "b"}, {"msfs", ""}}),
+         R"(variable 2 ("b"): the MSFS address must be 1 to 255 bytes)"},
+        {"msfs of 256", with_entry({{"key", "b"}, {"msfs", over_msfs}}),
+         "the MSFS address must be 1 to 255 bytes"},
+    };
+    for (const auto& c : cases) {
+        Bridge bridge;
+        bridge.control->set_watched({{"before", "sim/before", std::nullopt}});
+        const auto before = bridge.control->watched();
+        const auto reply = bridge.table.call("watch_variables", c.args);
+        ASSERT_FALSE(reply.ok()) << c.name;
+        EXPECT_TRUE(reply.error().starts_with("watch_variables: ")) << reply.error();
+        EXPECT_NE(reply.error().find(c.reason), std::string::npos)
+            << c.name << ": " << reply.error();
+        EXPECT_EQ(bridge.control->watched(), before) << c.name;
+    }
+    // The limits themselves are accepted.
+    Bridge bridge;
+    too_many["variables"].erase(1000);
+    too_many["variables"][0] = {{"key", std::string(64, 'k')},
+                                {"xplane", std::string(399, '~')},
+                                {"msfs", over_msfs.substr(1)}};
+    EXPECT_TRUE(bridge.table.call("watch_variables", too_many).ok());
+    EXPECT_EQ(bridge.control->watched()->size(), 1000u);
 }
 
 TEST(BridgeCommands, MergesEachScreensWriteOfTheSharedDocumentAndTellsEveryPage) {

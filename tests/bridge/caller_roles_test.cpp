@@ -29,6 +29,7 @@ constexpr Row kRoles[] = {
     {"set_sim_source", 'y', 'y', 'n', 'y'},
     {"set_sim_address", 'y', 'y', 'n', 'y'},
     {"watch_state", 'y', 'y', 'n', 'y'},
+    {"watch_variables", 'y', 'y', 'n', 'y'},
     {"set_always_on_top", 'y', 'y', 'n', 'y'},
     {"set_see_through", 'y', 'y', 'n', 'y'},
     {"set_dark_preference", 'y', 'y', 'n', 'y'},
