@@ -23,12 +23,16 @@ void SimWorker::pass() {
         switch_to(selected, std::move(address));
 
     if (active_) {
+        give_watched_if_changed();
         SimReading reading = active_->poll();
         if (reading.connected != last_connected_) {
             // A held state came before the change of connection.
             if (held_) publish_held();
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
+        }
+        for (const auto& problem : reading.problems) {
+            publish(kVariableProblemEvent, to_json(problem));
         }
         if (reading.state && (!last_state_ || !publishes_the_same(*last_state_, *reading.state))) {
             offer_state(to_json(*reading.state));
@@ -37,6 +41,14 @@ void SimWorker::pass() {
         if (held_ && ++passes_held_ >= kHeldPasses) publish_held();
     }
     sleeper_.sleep(kPassPause);
+}
+
+// A new set is a new pointer: an unchanged one costs the provider nothing.
+void SimWorker::give_watched_if_changed() {
+    auto watched = control_->watched();
+    if (watched == watched_given_) return;
+    active_->watch(*watched);
+    watched_given_ = std::move(watched);
 }
 
 // In flight most states move only the altitude and the airspeed past no number a rule compares
@@ -71,7 +83,11 @@ void SimWorker::switch_to(SimSource source, std::optional<SimAddress> address) {
     if (active_) active_->disconnect();
     std::unique_ptr<SimProvider> next = make_(source, address);
     active_.reset();
-    if (next) next->connect();
+    if (next) {
+        watched_given_ = control_->watched();
+        next->watch(*watched_given_);
+        next->connect();
+    }
     publish(kSimStatusEvent, to_json(SimStatus{source, false}));
     current_ = source;
     current_address_ = std::move(address);

@@ -24,15 +24,17 @@ public:
     SimWorker(std::shared_ptr<SimControl> control, EventSink& sink, ProviderFactory make,
               Sleeper& sleeper);
 
-    // One pass: pick up the selection and its address, poll, publish changes, then sleep
-    // 100 ms. A new address for the running source connects again at once. A change that the
-    // interface's watch says moves no tick may be held back for up to a second.
+    // One pass: pick up the selection and its address, hand the provider a changed set of
+    // watched variables, poll, publish changes and problems, then sleep 100 ms. A new address for
+    // the running source connects again at once. A change that the interface's watch says moves no
+    // tick may be held back for up to a second.
     void pass();
     // Passes until `stop` is requested.
     void run(std::stop_token stop);
 
 private:
     void switch_to(SimSource source, std::optional<SimAddress> address);
+    void give_watched_if_changed();
     void publish(std::string_view event, const nlohmann::ordered_json& payload);
     void offer_state(nlohmann::ordered_json state);
     void publish_state(nlohmann::ordered_json state);
@@ -46,6 +48,7 @@ private:
     SimSource current_ = SimSource::none;
     std::optional<SimAddress> current_address_;
     std::unique_ptr<SimProvider> active_;
+    std::shared_ptr<const WatchedVariables> watched_given_;  // the set `active_` last had
     bool last_connected_ = false;
     std::optional<AircraftState> last_state_;
     std::optional<nlohmann::ordered_json> sent_state_;  // the last state published

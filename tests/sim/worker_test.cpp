@@ -48,15 +48,24 @@ private:
     MonoTime start_;
 };
 
-// Plays back readings and records its life cycle into a shared log.
+// Plays back readings and records its life cycle into a shared log, and the watched sets it is
+// given into another.
 class ScriptedProvider final : public SimProvider {
 public:
     ScriptedProvider(std::string name, std::vector<std::string>& log,
-                     std::deque<SimReading> readings)
-        : name_(std::move(name)), log_(log), readings_(std::move(readings)) {}
+                     std::vector<std::string>& watches, std::deque<SimReading> readings)
+        : name_(std::move(name)), log_(log), watches_(watches), readings_(std::move(readings)) {}
     ~ScriptedProvider() override { log_.push_back("destroy " + name_); }
 
-    void connect() override { log_.push_back("connect " + name_); }
+    void connect() override {
+        log_.push_back("connect " + name_);
+        connected_ = true;
+    }
+    void watch(const WatchedVariables& variables) override {
+        std::string keys;
+        for (const auto& variable : variables) keys += (keys.empty() ? "" : ",") + variable.key;
+        watches_.push_back(name_ + (connected_ ? " " : " before connect ") + keys);
+    }
     void disconnect() override { log_.push_back("disconnect " + name_); }
     SimReading poll() override {
         if (readings_.size() > 1) {
@@ -70,7 +79,9 @@ public:
 private:
     std::string name_;
     std::vector<std::string>& log_;
+    std::vector<std::string>& watches_;
     std::deque<SimReading> readings_;
+    bool connected_ = false;
 };
 
 class WorkerTest : public ::testing::Test {
@@ -81,7 +92,7 @@ protected:
         if (source == SimSource::none) return nullptr;
         log.push_back("make " + name);
         if (source == SimSource::mock && !script_mock) return std::make_unique<MockProvider>(clock);
-        return std::make_unique<ScriptedProvider>(name, log, scripts[source]);
+        return std::make_unique<ScriptedProvider>(name, log, watches, scripts[source]);
     }
 
     void passes(int count) {
@@ -93,6 +104,7 @@ protected:
     RecordingSink sink{clock};
     std::shared_ptr<SimControl> control = std::make_shared<SimControl>();
     std::vector<std::string> log;
+    std::vector<std::string> watches;
     std::map<SimSource, std::deque<SimReading>> scripts;
     bool script_mock = false;
     SimWorker worker{control, sink,
@@ -283,6 +295,68 @@ TEST_F(WorkerTest, WithoutAWatchEveryChangeGoesAtOnce) {
     control->select(SimSource::xplane);
     passes(5);
     EXPECT_EQ(sink.lines().size(), 2u + 5u);
+}
+
+WatchedVariables watched_keys(std::initializer_list<const char*> keys) {
+    WatchedVariables variables;
+    for (const char* key : keys)
+        variables.push_back({key, "sim/" + std::string(key), std::nullopt});
+    return variables;
+}
+
+TEST_F(WorkerTest, AChangedWatchedSetReachesTheProviderOnceANewProviderBeforeItConnects) {
+    control->set_watched(watched_keys({"a"}));
+    control->select(SimSource::xplane);
+    passes(3);
+    EXPECT_THAT(watches, ElementsAre("xplane before connect a"));
+
+    control->set_watched(watched_keys({"a", "b"}));
+    passes(3);
+    control->set_watched(watched_keys({}));
+    passes(1);
+    EXPECT_THAT(watches, ElementsAre("xplane before connect a", "xplane a,b", "xplane "));
+
+    control->set_watched(watched_keys({"c"}));
+    control->select(SimSource::msfs);
+    watches.clear();
+    passes(2);
+    EXPECT_THAT(watches, ElementsAre("msfs before connect c"));
+}
+
+TEST_F(WorkerTest, ProblemsArePublishedAsVariableProblems) {
+    SimReading with_problems{
+        brake_set(),
+        true,
+        {{"apu", "msfs", "unknown variable"}, {"fuel", "msfs", "unknown unit \"kgs\""}}};
+    scripts[SimSource::msfs] = {with_problems, SimReading{brake_set(), true}};
+    control->select(SimSource::msfs);
+    passes(3);
+    EXPECT_THAT(
+        sink.lines(),
+        ElementsAre(
+            R"(sim-status {"source":"msfs","connected":false})",
+            R"(sim-status {"source":"msfs","connected":true})",
+            R"(variable-problem {"key":"apu","source":"msfs","problem":"unknown variable"})",
+            R"(variable-problem {"key":"fuel","source":"msfs","problem":"unknown unit \"kgs\""})",
+            R"(aircraft-state {"parkingBrake":true})"));
+}
+
+TEST_F(WorkerTest, WatchedValuesArePublishedWhenTheyChangeAndNaNOnce) {
+    const auto fuel = [](std::optional<double> value) {
+        AircraftState state;
+        state.watched = {{"fuel", value}};
+        return SimReading{state, true};
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    scripts[SimSource::xplane] = {fuel(std::nullopt), fuel(nan), fuel(nan),
+                                  fuel(5.0),          fuel(5.0), fuel(std::nullopt)};
+    control->select(SimSource::xplane);
+    passes(7);
+    EXPECT_THAT(sink.lines(),
+                ElementsAre(R"(sim-status {"source":"xplane","connected":false})",
+                            R"(sim-status {"source":"xplane","connected":true})",
+                            R"(aircraft-state {})", R"(aircraft-state {"fuel":null})",
+                            R"(aircraft-state {"fuel":5.0})", R"(aircraft-state {})"));
 }
 
 }  // namespace
