@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Our own declarations of the part of the SimConnect client API that the connector uses,
-// written from its public reference: six functions, the message kinds and the byte layout of
+// written from its public reference: eight functions, the message kinds and the byte layout of
 // the messages we read.
 namespace quilmora::simconnect {
 
@@ -18,6 +18,7 @@ constexpr HResult kFail = static_cast<HResult>(0x80004005u);
 // Enumeration values of the API, by their position in its enumerations.
 constexpr std::uint32_t kDataTypeFloat64 = 4;
 constexpr std::uint32_t kObjectIdUser = 0;
+constexpr std::uint32_t kPeriodNever = 0;
 constexpr std::uint32_t kPeriodSecond = 4;
 constexpr std::uint32_t kRequestFlagDefault = 0;
 constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
@@ -61,6 +62,16 @@ struct RecvSimObjectData {
 constexpr std::size_t kDataValuesOffset = sizeof(RecvSimObjectData);
 static_assert(sizeof(RecvHeader) == 12 && kDataValuesOffset == 40);
 
+// The simulator's refusal of one of our messages, which it names by its send id.
+struct RecvException {
+    RecvHeader header;
+    std::uint32_t exception;  // what went wrong, by its position in the API's enumeration
+    std::uint32_t send_id;
+    std::uint32_t index;  // the refused argument, where the simulator can tell
+};
+
+static_assert(sizeof(RecvException) == 24);
+
 #if defined(_WIN32)
 #define QUILMORA_SIMCONNECT_CALL __stdcall
 #else
@@ -74,6 +85,8 @@ using OpenFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle* handle, const ch
 using AddToDataDefinitionFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(
     Handle handle, std::uint32_t define_id, const char* variable, const char* unit,
     std::uint32_t data_type, float epsilon, std::uint32_t datum_id);
+using ClearDataDefinitionFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle,
+                                                                       std::uint32_t define_id);
 using RequestDataOnSimObjectFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(
     Handle handle, std::uint32_t request_id, std::uint32_t define_id, std::uint32_t object_id,
     std::uint32_t period, std::uint32_t flags, std::uint32_t origin, std::uint32_t interval,
@@ -84,9 +97,11 @@ using GetNextDispatchFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle
 using RequestSystemStateFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle,
                                                                       std::uint32_t request_id,
                                                                       const char* state);
+using GetLastSentPacketIdFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle,
+                                                                       std::uint32_t* send_id);
 using CloseFunction = HResult(QUILMORA_SIMCONNECT_CALL*)(Handle handle);
 
-// The seam the provider talks to: the six functions with their arguments unchanged, so the
+// The seam the provider talks to: the eight functions with their arguments unchanged, so the
 // real one only forwards and a test fake can check every argument.
 class SimConnectApi {
 public:
@@ -97,6 +112,8 @@ public:
                                            const char* variable, const char* unit,
                                            std::uint32_t data_type, float epsilon,
                                            std::uint32_t datum_id) = 0;
+    // Empties a data definition, so that it can be built anew.
+    virtual HResult clear_data_definition(Handle handle, std::uint32_t define_id) = 0;
     virtual HResult request_data_on_sim_object(Handle handle, std::uint32_t request_id,
                                                std::uint32_t define_id, std::uint32_t object_id,
                                                std::uint32_t period, std::uint32_t flags,
@@ -106,6 +123,8 @@ public:
     // whatever the simulator is doing: the connector's proof that the other end is alive.
     virtual HResult request_system_state(Handle handle, std::uint32_t request_id,
                                          const char* state) = 0;
+    // The send id of the last message of `handle`, which an exception message names.
+    virtual HResult get_last_sent_packet_id(Handle handle, std::uint32_t* send_id) = 0;
     // `message` points into the library's buffer, valid until the next call on `handle`.
     virtual HResult get_next_dispatch(Handle handle, const std::byte** message,
                                       std::uint32_t* size) = 0;

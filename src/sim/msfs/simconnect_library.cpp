@@ -33,17 +33,21 @@ bool SimConnectLibrary::load() {
     open_ = resolve<OpenFunction>(module_, "SimConnect_Open");
     add_to_data_definition_ =
         resolve<AddToDataDefinitionFunction>(module_, "SimConnect_AddToDataDefinition");
+    clear_data_definition_ =
+        resolve<ClearDataDefinitionFunction>(module_, "SimConnect_ClearDataDefinition");
     request_data_on_sim_object_ =
         resolve<RequestDataOnSimObjectFunction>(module_, "SimConnect_RequestDataOnSimObject");
     request_system_state_ =
         resolve<RequestSystemStateFunction>(module_, "SimConnect_RequestSystemState");
+    get_last_sent_packet_id_ =
+        resolve<GetLastSentPacketIdFunction>(module_, "SimConnect_GetLastSentPacketID");
     get_next_dispatch_ = resolve<GetNextDispatchFunction>(module_, "SimConnect_GetNextDispatch");
     close_ = resolve<CloseFunction>(module_, "SimConnect_Close");
-    if (open_ && add_to_data_definition_ && request_data_on_sim_object_ && request_system_state_ &&
-        get_next_dispatch_ && close_) {
+    if (open_ && add_to_data_definition_ && clear_data_definition_ && request_data_on_sim_object_ &&
+        request_system_state_ && get_last_sent_packet_id_ && get_next_dispatch_ && close_) {
         return true;
     }
-    unload();  // a library without all six functions is not one we can talk to
+    unload();  // a library without all eight functions is not one we can talk to
 #endif
     return false;
 }
@@ -55,8 +59,10 @@ void SimConnectLibrary::unload() {
     module_ = nullptr;
     open_ = nullptr;
     add_to_data_definition_ = nullptr;
+    clear_data_definition_ = nullptr;
     request_data_on_sim_object_ = nullptr;
     request_system_state_ = nullptr;
+    get_last_sent_packet_id_ = nullptr;
     get_next_dispatch_ = nullptr;
     close_ = nullptr;
 }
@@ -81,6 +87,11 @@ HResult SimConnectLibrary::add_to_data_definition(Handle handle, std::uint32_t d
     return add_to_data_definition_(handle, define_id, variable, unit, data_type, epsilon, datum_id);
 }
 
+HResult SimConnectLibrary::clear_data_definition(Handle handle, std::uint32_t define_id) {
+    if (clear_data_definition_ == nullptr) return kFail;
+    return clear_data_definition_(handle, define_id);
+}
+
 HResult SimConnectLibrary::request_data_on_sim_object(Handle handle, std::uint32_t request_id,
                                                       std::uint32_t define_id,
                                                       std::uint32_t object_id, std::uint32_t period,
@@ -95,6 +106,11 @@ HResult SimConnectLibrary::request_system_state(Handle handle, std::uint32_t req
                                                 const char* state) {
     if (request_system_state_ == nullptr) return kFail;
     return request_system_state_(handle, request_id, state);
+}
+
+HResult SimConnectLibrary::get_last_sent_packet_id(Handle handle, std::uint32_t* send_id) {
+    if (get_last_sent_packet_id_ == nullptr) return kFail;
+    return get_last_sent_packet_id_(handle, send_id);
 }
 
 HResult SimConnectLibrary::get_next_dispatch(Handle handle, const std::byte** message,

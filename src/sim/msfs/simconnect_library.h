@@ -22,6 +22,7 @@ public:
     HResult add_to_data_definition(Handle handle, std::uint32_t define_id, const char* variable,
                                    const char* unit, std::uint32_t data_type, float epsilon,
                                    std::uint32_t datum_id) override;
+    HResult clear_data_definition(Handle handle, std::uint32_t define_id) override;
     HResult request_data_on_sim_object(Handle handle, std::uint32_t request_id,
                                        std::uint32_t define_id, std::uint32_t object_id,
                                        std::uint32_t period, std::uint32_t flags,
@@ -29,6 +30,7 @@ public:
                                        std::uint32_t limit) override;
     HResult request_system_state(Handle handle, std::uint32_t request_id,
                                  const char* state) override;
+    HResult get_last_sent_packet_id(Handle handle, std::uint32_t* send_id) override;
     HResult get_next_dispatch(Handle handle, const std::byte** message,
                               std::uint32_t* size) override;
     HResult close(Handle handle) override;
@@ -40,8 +42,10 @@ private:
     void* module_ = nullptr;
     OpenFunction open_ = nullptr;
     AddToDataDefinitionFunction add_to_data_definition_ = nullptr;
+    ClearDataDefinitionFunction clear_data_definition_ = nullptr;
     RequestDataOnSimObjectFunction request_data_on_sim_object_ = nullptr;
     RequestSystemStateFunction request_system_state_ = nullptr;
+    GetLastSentPacketIdFunction get_last_sent_packet_id_ = nullptr;
     GetNextDispatchFunction get_next_dispatch_ = nullptr;
     CloseFunction close_ = nullptr;
 };

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "net/tcp_stream.h"
-#include "sim/msfs/msfs_data.h"
 
 namespace quilmora::simconnect {
 namespace {
@@ -18,6 +17,7 @@ namespace {
 constexpr std::uint32_t kClientMessageMark = 0xF0000000u;
 constexpr std::uint32_t kTypeOpen = 0x01;
 constexpr std::uint32_t kTypeAddToDataDefinition = 0x0C;
+constexpr std::uint32_t kTypeClearDataDefinition = 0x0D;
 constexpr std::uint32_t kTypeRequestDataOnSimObject = 0x0E;
 constexpr std::uint32_t kTypeRequestSystemState = 0x35;
 
@@ -29,9 +29,9 @@ constexpr std::size_t kStringField = 256;
 constexpr std::array<std::uint8_t, 4> kOpenTag{0x00, 'H', 'K', 0x00};
 constexpr std::array<std::uint32_t, 4> kLibraryVersion{11, 0, 62651, 3};
 
-// The only data asked for is the seventeen values, which the provider reads after the data
-// message's fields; a shorter data message is not what the simulator sends for our definition.
-constexpr std::size_t kSmallestDataMessage = kDataValuesOffset + kMsfsDataSize;
+// Every definition we ask data for holds at least one 64-bit value, which the provider reads
+// after the data message's fields; a shorter data message is not what the simulator sends.
+constexpr std::size_t kSmallestDataMessage = kDataValuesOffset + sizeof(double);
 
 std::uint32_t read_word(const std::byte* bytes) {
     return std::to_integer<std::uint32_t>(bytes[0]) |
@@ -109,6 +109,8 @@ public:
         const HResult driven = drive();
         return driven == kFail ? kOk : driven;  // still connecting: the bytes wait
     }
+
+    std::uint32_t last_send_id() const { return next_send_id_ - 1; }
 
     HResult next(const std::byte** message, std::uint32_t* size) {
         if (const HResult driven = drive(); driven != kOk) return driven;
@@ -245,6 +247,14 @@ HResult WireClient::add_to_data_definition(Handle handle, std::uint32_t define_i
     return connection->queue(std::move(message));
 }
 
+HResult WireClient::clear_data_definition(Handle handle, std::uint32_t define_id) {
+    Connection* connection = find(handle);
+    if (connection == nullptr) return kNotOpen;
+    MessageWriter message(kTypeClearDataDefinition);
+    message.word(define_id);
+    return connection->queue(std::move(message));
+}
+
 HResult WireClient::request_data_on_sim_object(Handle handle, std::uint32_t request_id,
                                                std::uint32_t define_id, std::uint32_t object_id,
                                                std::uint32_t period, std::uint32_t flags,
@@ -271,6 +281,14 @@ HResult WireClient::request_system_state(Handle handle, std::uint32_t request_id
     MessageWriter message(kTypeRequestSystemState);
     message.word(request_id).text(state, kStringField);
     return connection->queue(std::move(message));
+}
+
+HResult WireClient::get_last_sent_packet_id(Handle handle, std::uint32_t* send_id) {
+    if (send_id == nullptr) return kFail;
+    const Connection* connection = find(handle);
+    if (connection == nullptr) return kNotOpen;
+    *send_id = connection->last_send_id();
+    return kOk;
 }
 
 HResult WireClient::get_next_dispatch(Handle handle, const std::byte** message,

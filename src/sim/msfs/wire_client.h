@@ -44,6 +44,7 @@ public:
     HResult add_to_data_definition(Handle handle, std::uint32_t define_id, const char* variable,
                                    const char* unit, std::uint32_t data_type, float epsilon,
                                    std::uint32_t datum_id) override;
+    HResult clear_data_definition(Handle handle, std::uint32_t define_id) override;
     HResult request_data_on_sim_object(Handle handle, std::uint32_t request_id,
                                        std::uint32_t define_id, std::uint32_t object_id,
                                        std::uint32_t period, std::uint32_t flags,
@@ -51,6 +52,8 @@ public:
                                        std::uint32_t limit) override;
     HResult request_system_state(Handle handle, std::uint32_t request_id,
                                  const char* state) override;
+    // The send id given to the last message queued, the open's included.
+    HResult get_last_sent_packet_id(Handle handle, std::uint32_t* send_id) override;
     // Finishes the connect, sends what is queued, reads what has arrived, and hands out the next
     // whole message, valid until the next call.
     HResult get_next_dispatch(Handle handle, const std::byte** message,

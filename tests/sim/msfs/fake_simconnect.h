@@ -29,17 +29,31 @@ inline Message message_of_kind(std::uint32_t kind, std::size_t size = sizeof(sc:
     return bytes;
 }
 
-inline Message data_message(const std::array<double, 17>& values, std::uint32_t define_id = 0) {
+// Data for `request_id` of `define_id`, with `values` as its values and their count.
+inline Message data_message(std::uint32_t request_id, std::uint32_t define_id,
+                            const std::vector<double>& values) {
     sc::RecvSimObjectData fields{};
     fields.header.id = sc::kRecvSimObjectData;
-    fields.header.size = sizeof fields + sizeof values;
+    fields.header.size = static_cast<std::uint32_t>(sizeof fields + values.size() * sizeof(double));
     fields.define_id = define_id;
-    fields.request_id = define_id;
+    fields.request_id = request_id;
     fields.entry_number = fields.out_of = 1;
-    fields.define_count = 17;
-    Message bytes(sizeof fields + sizeof values);
+    fields.define_count = static_cast<std::uint32_t>(values.size());
+    Message bytes(fields.header.size);
     std::memcpy(bytes.data(), &fields, sizeof fields);
-    std::memcpy(bytes.data() + sizeof fields, values.data(), sizeof values);
+    std::memcpy(bytes.data() + sizeof fields, values.data(), values.size() * sizeof(double));
+    return bytes;
+}
+
+inline Message data_message(const std::array<double, 17>& values, std::uint32_t define_id = 0) {
+    return data_message(define_id, define_id, {values.begin(), values.end()});
+}
+
+inline Message exception_message(std::uint32_t exception, std::uint32_t send_id,
+                                 std::uint32_t index = 1) {
+    sc::RecvException fields{{sizeof fields, 6, sc::kRecvException}, exception, send_id, index};
+    Message bytes(sizeof fields);
+    std::memcpy(bytes.data(), &fields, sizeof fields);
     return bytes;
 }
 
@@ -59,6 +73,13 @@ struct DefinitionCall {
     std::uint32_t data_type;
     float epsilon;
     std::uint32_t datum_id;
+    std::uint32_t send_id;
+};
+
+struct ClearCall {
+    sc::Handle handle;
+    std::uint32_t define_id;
+    std::uint32_t send_id;
 };
 
 struct StateRequestCall {
@@ -70,6 +91,13 @@ struct StateRequestCall {
 struct RequestCall {
     sc::Handle handle;
     std::uint32_t request_id, define_id, object_id, period, flags, origin, interval, limit;
+    std::uint32_t send_id;
+};
+
+// Each call sends one message, numbered from 1 as the library does.
+struct SendIds {
+    std::uint32_t last = 0;
+    std::uint32_t next() { return ++last; }
 };
 
 // A scripted stand-in for the SimConnect library: tests set what the calls answer and queue
@@ -96,16 +124,35 @@ public:
     // Record.
     std::vector<OpenCall> opens;
     std::vector<DefinitionCall> definitions;
+    std::vector<ClearCall> clears;
     std::vector<RequestCall> requests;
     std::vector<StateRequestCall> state_requests;
     std::vector<sc::Handle> closed;
     std::set<sc::Handle> open_handles;
     sc::Handle last_handle = nullptr;
     int dispatch_calls = 0;
+    SendIds send_ids;
+
+    // The calls for one definition, in order.
+    std::vector<DefinitionCall> definitions_of(std::uint32_t define_id) const {
+        std::vector<DefinitionCall> found;
+        for (const auto& call : definitions) {
+            if (call.define_id == define_id) found.push_back(call);
+        }
+        return found;
+    }
+    std::vector<RequestCall> requests_of(std::uint32_t define_id) const {
+        std::vector<RequestCall> found;
+        for (const auto& call : requests) {
+            if (call.define_id == define_id) found.push_back(call);
+        }
+        return found;
+    }
 
     sc::HResult open(sc::Handle* handle, const char* name, void* window, std::uint32_t user_event,
                      void* event, std::uint32_t config_index) override {
         opens.push_back({name, window, user_event, event, config_index});
+        send_ids.next();
         *handle = nullptr;
         if (open_hands_out_handle) {
             *handle =
@@ -123,8 +170,15 @@ public:
                                        std::uint32_t data_type, float epsilon,
                                        std::uint32_t datum_id) override {
         expect_open(handle);
-        definitions.push_back({handle, define_id, variable, unit, data_type, epsilon, datum_id});
+        definitions.push_back(
+            {handle, define_id, variable, unit, data_type, epsilon, datum_id, send_ids.next()});
         return definitions.size() - 1 == failing_definition ? sc::kFail : sc::kOk;
+    }
+
+    sc::HResult clear_data_definition(sc::Handle handle, std::uint32_t define_id) override {
+        expect_open(handle);
+        clears.push_back({handle, define_id, send_ids.next()});
+        return sc::kOk;
     }
 
     sc::HResult request_data_on_sim_object(sc::Handle handle, std::uint32_t request_id,
@@ -133,17 +187,24 @@ public:
                                            std::uint32_t origin, std::uint32_t interval,
                                            std::uint32_t limit) override {
         expect_open(handle);
-        requests.push_back(
-            {handle, request_id, define_id, object_id, period, flags, origin, interval, limit});
+        requests.push_back({handle, request_id, define_id, object_id, period, flags, origin,
+                            interval, limit, send_ids.next()});
         return request_result;
     }
 
     sc::HResult request_system_state(sc::Handle handle, std::uint32_t request_id,
                                      const char* state) override {
         expect_open(handle);
+        send_ids.next();
         state_requests.push_back({handle, request_id, state});
         if (answers_state_requests) deliver(message_of_kind(sc::kRecvSystemState, 284));
         return state_request_result;
+    }
+
+    sc::HResult get_last_sent_packet_id(sc::Handle handle, std::uint32_t* send_id) override {
+        expect_open(handle);
+        *send_id = send_ids.last;
+        return sc::kOk;
     }
 
     sc::HResult get_next_dispatch(sc::Handle handle, const std::byte** message,

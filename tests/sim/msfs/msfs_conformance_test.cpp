@@ -48,12 +48,15 @@ const std::vector<Field>& body_of(std::uint32_t type) {
         {"flags", 32, 4},      {"origin", 36, 4},        {"interval", 40, 4},  {"limit", 44, 4},
     };
     static const std::vector<Field> state_request{{"request id", 16, 4}, {"state", 20, 256}};
+    static const std::vector<Field> clear{{"definition id", 16, 4}};
     static const std::vector<Field> none;
     switch (type) {
         case 0x01:
             return open;
         case 0x0C:
             return definition;
+        case 0x0D:
+            return clear;
         case 0x0E:
             return request;
         case 0x35:
@@ -128,8 +131,8 @@ TEST(MsfsConformance, OurBytesMatchNodeSimconnectsForTheSameCalls) {
         argv.emplace_back(variable.unit);
     }
     testing::ChildProcess client(argv);
-    ASSERT_TRUE(wait_for([&] { return server.messages_of(1).size() == kRegistration; }, 30s))
-        << "node-simconnect registered over the fake server";
+    ASSERT_TRUE(wait_for([&] { return server.messages_of(1).size() == kRegistration + 1; }, 30s))
+        << "node-simconnect registered over the fake server and cleared definition 1";
 
     // Our server's data message, read back by their client.
     ASSERT_TRUE(server.send_data({1.0, 15.0, 0, 0, 0, 0, 0, 0, 2500.5}));
@@ -146,6 +149,19 @@ TEST(MsfsConformance, OurBytesMatchNodeSimconnectsForTheSameCalls) {
     const auto theirs = server.messages_of(1);
     const auto ours = server.messages_of(2);
     for (std::size_t i = 0; i < kRegistration; ++i) expect_same_fields(theirs[i], ours[i], i);
+
+    // The clear, which the provider sends only when the watched set changes, made directly.
+    simconnect::WireClient clearing("127.0.0.1", server.port());
+    simconnect::Handle handle = nullptr;
+    ASSERT_EQ(clearing.open(&handle, "Quilmora", nullptr, 0, nullptr, 0), simconnect::kOk);
+    ASSERT_EQ(clearing.clear_data_definition(handle, 1), simconnect::kOk);
+    ASSERT_TRUE(wait_for([&] { return server.messages_of(3).size() == 2; }, 10s,
+                         [&] {
+                             const std::byte* message = nullptr;
+                             std::uint32_t size = 0;
+                             clearing.get_next_dispatch(handle, &message, &size);
+                         }));
+    expect_same_fields(theirs[kRegistration], server.messages_of(3)[1], kRegistration);
 }
 
 }  // namespace

@@ -21,16 +21,7 @@ using testing::is_connected;
 using testing::kReference;
 using testing::poll_until;
 using testing::Rig;
-
-// The provider over TCP to a fake simulator on a loopback address.
-struct TcpRig : Rig {
-    explicit TcpRig(const Clock& clock, std::uint32_t protocol = sc::kProtocolMsfs2020,
-                    const char* address = "127.0.0.1")
-        : Rig(clock, std::make_unique<FakeSimConnectServer>(protocol, address),
-              [host = std::string(address)](const FakeSimConnectServer& server) {
-                  return [host, port = server.port()] { return open_tcp_stream(host, port); };
-              }) {}
-};
+using testing::TcpRig;
 
 TEST(MsfsWire, RegistersOverTheSocketAndTurnsDataIntoState) {
     const struct {
@@ -136,8 +127,8 @@ TEST(MsfsWire, QuitHostileBytesAndHangUpsEndTheConnectionAndANewOneFollows) {
          [&](FakeSimConnectServer& s) { s.send_raw(words(0x80000000u, 8, 64)); }},
         {"size past the buffer limit",
          [&](FakeSimConnectServer& s) { s.send_raw(words(sc::kWireBufferLimit + 1, 4, 64)); }},
-        {"data message without all values",
-         [&](FakeSimConnectServer& s) { s.send_raw(words(40 + 16 * 8, 8, 40 + 16 * 8)); }},
+        {"data message without a value",
+         [&](FakeSimConnectServer& s) { s.send_raw(words(40, 8, 40)); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,6 +350,9 @@ TEST(WireClient, CallsOnAClosedOrForeignHandleFail) {
         EXPECT_EQ(wire.add_to_data_definition(handle, 0, "PLANE ALTITUDE", "feet", 4, 0, 0),
                   sc::kNotOpen);
         EXPECT_EQ(wire.request_data_on_sim_object(handle, 0, 0, 0, 4, 0, 0, 0, 0), sc::kNotOpen);
+        EXPECT_EQ(wire.clear_data_definition(handle, 1), sc::kNotOpen);
+        std::uint32_t send_id = 0;
+        EXPECT_EQ(wire.get_last_sent_packet_id(handle, &send_id), sc::kNotOpen);
         EXPECT_EQ(wire.close(handle), sc::kNotOpen);
     }
     EXPECT_EQ(wire.close(first), sc::kOk);

@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "fake_simconnect_server.h"
 #include "net/byte_stream.h"
+#include "net/tcp_stream.h"
 #include "sim/msfs/msfs_data.h"
 #include "sim/msfs/msfs_provider.h"
 #include "sim/msfs/wire_client.h"
@@ -28,6 +31,10 @@ struct StreamLog {
     std::size_t sent = 0;
     std::size_t received = 0;
     std::size_t largest_receive = 0;  // the room a single receive was given
+    // The most a send takes between two receives, as a socket whose buffer empties only as
+    // fast as a distant simulator reads: unbounded unless a test narrows it.
+    std::size_t send_window = SIZE_MAX;
+    std::size_t window_left = SIZE_MAX;
 };
 
 class LoggingStream final : public ByteStream {
@@ -36,12 +43,16 @@ public:
         : stream_(std::move(stream)), log_(log) {}
     State state() override { return stream_->state(); }
     std::optional<std::size_t> send(std::span<const std::byte> bytes) override {
-        const auto sent = stream_->send(bytes);
+        const auto taken = bytes.first(std::min(bytes.size(), log_.window_left));
+        if (taken.empty()) return 0;
+        const auto sent = stream_->send(taken);
         log_.sent += sent.value_or(0);
+        log_.window_left -= sent.value_or(0);
         return sent;
     }
     std::optional<std::size_t> receive(std::span<std::byte> buffer) override {
         ++log_.receives;
+        log_.window_left = log_.send_window;
         log_.largest_receive = std::max(log_.largest_receive, buffer.size());
         const auto read = stream_->receive(buffer);
         log_.received += read.value_or(0);
@@ -120,6 +131,16 @@ struct Rig {
     StreamLog streams;
     simconnect::WireClient wire;
     MsfsProvider provider;
+};
+
+// The provider over TCP to a fake simulator on a loopback address.
+struct TcpRig : Rig {
+    explicit TcpRig(const Clock& clock, std::uint32_t protocol = simconnect::kProtocolMsfs2020,
+                    const char* address = "127.0.0.1")
+        : Rig(clock, std::make_unique<FakeSimConnectServer>(protocol, address),
+              [host = std::string(address)](const FakeSimConnectServer& server) {
+                  return [host, port = server.port()] { return open_tcp_stream(host, port); };
+              }) {}
 };
 
 }  // namespace quilmora::testing

@@ -5,8 +5,8 @@
 //
 // Connects to 127.0.0.1:PORT as "Quilmora", adds each variable to definition 0 as a float64,
 // asks for the definition once a second and for the "Sim" system state (request 1, the
-// connector's liveness request), prints the values of the first data message as one JSON line
-// and closes.
+// connector's liveness request), clears definition 1 (the watched variables' definition, as when
+// their set changes), prints the values of the first data message as one JSON line and closes.
 import { createRequire } from "node:module";
 
 // The package is the UI's development dependency; this file lives outside ui/.
@@ -50,6 +50,7 @@ handle.requestDataOnSimObject(
   0,
 );
 handle.requestSystemState(1, "Sim");
+handle.clearDataDefinition(1);
 handle.once("simObjectData", (data) => {
   const values = [];
   for (let i = 0; i < pairs.length / 2; i++) values.push(data.data.readFloat64());
