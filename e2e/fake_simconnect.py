@@ -1,6 +1,7 @@
 """A fake MSFS on a loopback TCP port, speaking SimConnect's network protocol: it answers a
-client's open message with the simulator's, records what the client registers, and once a data
-request has come sends the aircraft's values once a second, as the simulator does."""
+client's open message with the simulator's, keeps the data definitions the client builds
+(refusing the names it is told not to know with the simulator's exception), and sends the values
+of each definition asked for once a second, as the simulator does."""
 
 import select
 import socket
@@ -14,15 +15,19 @@ CLIENT_MARK = 0xF0000000
 
 OPEN = 0x01
 ADD_TO_DATA_DEFINITION = 0x0C
+CLEAR_DATA_DEFINITION = 0x0D
 REQUEST_DATA_ON_SIM_OBJECT = 0x0E
 REQUEST_SYSTEM_STATE = 0x35
 
 PERIOD_SECOND = 4
 
+RECV_EXCEPTION = 1
 RECV_OPEN = 2
 RECV_SIMOBJECT_DATA = 8
 RECV_SYSTEM_STATE = 15
 PROTOCOL = 5
+EXCEPTION_NAME_UNRECOGNIZED = 7
+STANDARD_DEFINITION = 0
 
 # In the order of the client's data definition (src/sim/msfs/msfs_data.h).
 VARIABLES = 17
@@ -43,6 +48,11 @@ def system_state_message(request_id):
     return server_message(RECV_SYSTEM_STATE, struct.pack("<IIf", request_id, 1, 0.0) + bytes(260))
 
 
+def exception_message(exception, send_id, index):
+    """The simulator's refusal of the client message with `send_id`."""
+    return server_message(RECV_EXCEPTION, struct.pack("<III", exception, send_id, index))
+
+
 def data_message(request_id, define_id, values):
     """One SIMOBJECT_DATA: request, object (the user's aircraft), definition, flags, entry 1 of
     1, the value count, then the values as little-endian doubles."""
@@ -59,12 +69,22 @@ class ClientMessage:
     def word(self, offset):
         return struct.unpack_from("<I", self.data, offset)[0]
 
+    def text(self, offset, width=256):
+        return self.data[offset:offset + width].split(b"\0", 1)[0].decode("latin-1")
+
 
 class FakeSimConnect:
-    """Serves one client at a time on 127.0.0.1 and a port the system picks (`port`)."""
+    """Serves one client at a time on 127.0.0.1 and a port the system picks (`port`).
 
-    def __init__(self, values=None):
+    `values` are the standard definition's (0), in its order; any other definition is sent
+    by name from `named_values`, 0.0 for a name not there. An addition of one of
+    `unknown_names` is refused with the simulator's "name unrecognized" exception and left out
+    of its definition."""
+
+    def __init__(self, values=None, named_values=None, unknown_names=()):
         self.values = list(values or [0.0] * VARIABLES)
+        self.named_values = dict(named_values or {})
+        self.unknown_names = set(unknown_names)
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(4)
@@ -73,7 +93,8 @@ class FakeSimConnect:
         self.messages = []  # every client message, in order
         self.client = None
         self.pending = b""
-        self.request = None  # (request id, define id) of a once-a-second request
+        self.definitions = {}  # names by define id, as added and cleared
+        self.requests = {}  # request id by define id, for those asked once a second
         self.next_send = 0.0
         self.running = True
         self.thread = threading.Thread(target=self._serve, daemon=True)
@@ -92,7 +113,7 @@ class FakeSimConnect:
             if self.client and self.client in readable:
                 self._read()
             with self.lock:
-                if self.request and time.monotonic() >= self.next_send:
+                if self.requests and time.monotonic() >= self.next_send:
                     self._send_data()
 
     def _accept(self):
@@ -105,7 +126,7 @@ class FakeSimConnect:
             self.client.close()
         self.client, self.pending = None, b""
         with self.lock:
-            self.request = None
+            self.definitions, self.requests = {}, {}
 
     def _read(self):
         chunk = self.client.recv(65536)
@@ -132,16 +153,36 @@ class FakeSimConnect:
             elif message.type == REQUEST_SYSTEM_STATE and message.size >= 20:
                 # The client's proof that the simulator is alive.
                 self.client.sendall(system_state_message(message.word(16)))
+            elif message.type == ADD_TO_DATA_DEFINITION and message.size >= 16 + 4 + 256:
+                # define id, name, unit, data type, epsilon, datum id
+                name = message.text(20)
+                if name in self.unknown_names:
+                    self.client.sendall(
+                        exception_message(EXCEPTION_NAME_UNRECOGNIZED, message.send_id, 1))
+                else:
+                    self.definitions.setdefault(message.word(16), []).append(name)
+            elif message.type == CLEAR_DATA_DEFINITION and message.size >= 20:
+                self.definitions.pop(message.word(16), None)
             elif message.type == REQUEST_DATA_ON_SIM_OBJECT and message.size >= 32:
                 # request id, define id, object id, period, flags, ...
                 if message.word(28) == PERIOD_SECOND:
-                    self.request = (message.word(16), message.word(20))
+                    self.requests[message.word(20)] = message.word(16)
                     self.next_send = 0.0
+                else:
+                    self.requests.pop(message.word(20), None)
+
+    def _values_of(self, define_id):
+        if define_id == STANDARD_DEFINITION:
+            return self.values
+        names = self.definitions.get(define_id, [])
+        return [self.named_values.get(name, 0.0) for name in names]
 
     def _send_data(self):
-        request_id, define_id = self.request
         try:
-            self.client.sendall(data_message(request_id, define_id, self.values))
+            for define_id, request_id in self.requests.items():
+                values = self._values_of(define_id)
+                if values:
+                    self.client.sendall(data_message(request_id, define_id, values))
         except OSError:
             return
         self.next_send = time.monotonic() + 1.0
@@ -151,6 +192,22 @@ class FakeSimConnect:
         with self.lock:
             self.values[index] = value
             self.next_send = 0.0
+
+    def set_named_value(self, name, value):
+        """Changes a variable of any other definition, e.g. "L:OIL_TEMP"; it goes out at once."""
+        with self.lock:
+            self.named_values[name] = value
+            self.next_send = 0.0
+
+    def definition(self, define_id):
+        """The names in a definition of the current client, in order."""
+        with self.lock:
+            return list(self.definitions.get(define_id, []))
+
+    def requested(self, define_id):
+        """Whether the current client asks for a definition once a second."""
+        with self.lock:
+            return define_id in self.requests
 
     def messages_of(self, message_type):
         with self.lock:

@@ -33,12 +33,17 @@ T read_front(std::span<const std::byte> bytes) {
 }  // namespace
 
 MsfsProvider::MsfsProvider(const Clock& clock, sc::SimConnectApi& api)
-    : clock_(clock), api_(api), last_attempt_at_(clock.now()), last_heard_at_(clock.now()) {}
+    : clock_(clock),
+      api_(api),
+      watched_(api_),
+      last_attempt_at_(clock.now()),
+      last_heard_at_(clock.now()) {}
 
 MsfsProvider::MsfsProvider(const Clock& clock, std::unique_ptr<sc::SimConnectApi> own_api)
     : clock_(clock),
       own_api_(std::move(own_api)),
       api_(*own_api_),
+      watched_(api_),
       last_attempt_at_(clock.now()),
       last_heard_at_(clock.now()) {}
 
@@ -48,6 +53,7 @@ MsfsProvider::~MsfsProvider() {
 
 void MsfsProvider::connect() {
     state_ = AircraftState{};
+    watched_.forget_values();
     last_data_at_.reset();
     close_connection();
     last_attempt_at_ = clock_.now();
@@ -61,13 +67,27 @@ SimReading MsfsProvider::poll() {
         open_connection();
     }
     if (connection_ != nullptr) drain();
+    if (connection_ != nullptr && !watched_.advance()) end_connection();
     if (connection_ != nullptr) check_liveness();
-    if (!is_fresh()) return {std::nullopt, false};
-    return {state_, true};
+    return current_reading();
 }
 
 void MsfsProvider::disconnect() {
     close_connection();
+}
+
+void MsfsProvider::watch(const WatchedVariables& variables) {
+    watched_.watch(variables);
+}
+
+SimReading MsfsProvider::current_reading() {
+    SimReading reading;
+    reading.problems = watched_.take_problems();
+    if (!is_fresh()) return reading;
+    reading.connected = true;
+    reading.state = state_;
+    reading.state->watched = watched_.values();
+    return reading;
 }
 
 void MsfsProvider::open_connection() {
@@ -84,6 +104,7 @@ void MsfsProvider::close_connection() {
     if (connection_ == nullptr) return;
     api_.close(connection_);
     connection_ = nullptr;
+    watched_.detach();
 }
 
 // The values in `state_` survive; only `connect` clears them.
@@ -144,7 +165,13 @@ MsfsProvider::Next MsfsProvider::handle_message(std::span<const std::byte> messa
     switch (header.id) {
         case sc::kRecvOpen:
             // A connection that refuses a call is broken and will never deliver data.
-            return register_data() && ask_liveness() ? Next::keep_draining : Next::end_connection;
+            if (!register_data() || !ask_liveness()) return Next::end_connection;
+            watched_.attach(connection_);  // defined from the end of this poll on
+            return Next::keep_draining;
+        case sc::kRecvException:
+            // A watched variable the simulator does not know is the profile's problem; any other
+            // refusal leaves the connection in a state we cannot tell.
+            return watched_.take_exception(message) ? Next::keep_draining : Next::end_connection;
         case sc::kRecvSimObjectData:
             accept_data(message);
             return Next::keep_draining;
@@ -158,17 +185,23 @@ MsfsProvider::Next MsfsProvider::handle_message(std::span<const std::byte> messa
         case sc::kRecvNdbList:
         case sc::kRecvWaypointList:
             return Next::keep_draining;
-        default:  // quit, exception, or a kind we never asked for
+        default:  // quit, or a kind we never asked for
             return Next::end_connection;
     }
 }
 
-// Data for another definition, or without all seventeen values after its header, is dropped.
+// The watched definition's data is `watched_`'s to judge; data for any other definition, or
+// without all seventeen values after its header, is dropped.
 void MsfsProvider::accept_data(std::span<const std::byte> message) {
-    if (message.size() < sc::kDataValuesOffset + kMsfsDataSize) return;
+    if (message.size() < sc::kDataValuesOffset) return;
     const auto fields = read_front<sc::RecvSimObjectData>(message);
-    if (fields.define_id != kDefinitionId) return;
-    state_ = decode_msfs_data(message.subspan(sc::kDataValuesOffset).first<kMsfsDataSize>());
+    const auto values = message.subspan(sc::kDataValuesOffset);
+    if (fields.define_id == kMsfsWatchedDefinitionId) {
+        watched_.accept_data(fields, values);
+        return;
+    }
+    if (fields.define_id != kDefinitionId || values.size() < kMsfsDataSize) return;
+    state_ = decode_msfs_data(values.first<kMsfsDataSize>());
     last_data_at_ = clock_.now();
 }
 

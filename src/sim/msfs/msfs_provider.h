@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "sim/aircraft_state.h"
 #include "sim/msfs/simconnect_api.h"
+#include "sim/msfs/watched_definition.h"
 #include "sim/provider.h"
 
 namespace quilmora {
@@ -19,7 +20,8 @@ inline constexpr std::size_t kMsfsDrainBytesPerPoll = 1024 * 1024;
 inline constexpr std::size_t kMsfsLeastMessageCost = 16;
 
 // Reads the user's aircraft from the simulator through SimConnect: one data definition of
-// seventeen variables, sent once a second. Connected while the last data message is fresh.
+// seventeen variables, sent once a second, and after it one of the watched variables. Connected
+// while the last data message of the seventeen is fresh.
 // A connection from which nothing at all is heard for ten seconds is given up and opened anew:
 // a system-state request every few seconds makes sure a live simulator always says something,
 // in its menus too, where no aircraft data comes.
@@ -35,6 +37,7 @@ public:
     void connect() override;
     SimReading poll() override;
     void disconnect() override;
+    void watch(const WatchedVariables& variables) override;
 
 private:
     enum class Next { keep_draining, end_connection };
@@ -48,12 +51,14 @@ private:
     Next handle_message(std::span<const std::byte> message);
     void accept_data(std::span<const std::byte> message);
     bool register_data();
+    SimReading current_reading();
     bool is_fresh() const;
 
     const Clock& clock_;
     std::unique_ptr<simconnect::SimConnectApi> own_api_;  // declared first: outlives api_'s use
     simconnect::SimConnectApi& api_;
-    AircraftState state_;
+    MsfsWatchedDefinition watched_;
+    AircraftState state_;                      // the seventeen; the watched values are `watched_`'s
     simconnect::Handle connection_ = nullptr;  // null when no connection is open
     MonoTime last_attempt_at_;
     std::optional<MonoTime> last_data_at_;

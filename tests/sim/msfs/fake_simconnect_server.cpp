@@ -20,10 +20,14 @@ using tcp = asio::ip::tcp;
 constexpr std::size_t kClientHeader = 16;
 constexpr std::uint32_t kClientMark = 0xF0000000u;
 constexpr std::uint32_t kTypeOpen = 0x01;
+constexpr std::uint32_t kTypeAddToDataDefinition = 0x0C;
+constexpr std::uint32_t kTypeClearDataDefinition = 0x0D;
 constexpr std::uint32_t kTypeRequestDataOnSimObject = 0x0E;
 constexpr std::uint32_t kTypeRequestSystemState = 0x35;
 constexpr std::uint32_t kPeriodSecond = 4;
 constexpr std::uint32_t kRecvException = 1;
+constexpr std::uint32_t kExceptionNameUnrecognized = 7;
+constexpr std::size_t kExceptionMessageSize = 24;
 constexpr std::uint32_t kRecvOpen = 2;
 constexpr std::uint32_t kRecvQuit = 3;
 constexpr std::uint32_t kRecvSimObjectData = 8;
@@ -155,19 +159,42 @@ std::size_t FakeSimConnectServer::bytes_queued(int connection) const {
     return 0;
 }
 
+void FakeSimConnectServer::refuse_names(std::set<std::string> names) {
+    std::lock_guard lock(mutex_);
+    refused_names_ = std::move(names);
+}
+
+std::vector<std::string> FakeSimConnectServer::definition(std::uint32_t define_id) const {
+    std::lock_guard lock(mutex_);
+    if (peers_.empty()) return {};
+    const auto found = peers_.back().definitions.find(define_id);
+    return found == peers_.back().definitions.end() ? std::vector<std::string>{} : found->second;
+}
+
+bool FakeSimConnectServer::requested(std::uint32_t define_id) const {
+    std::lock_guard lock(mutex_);
+    return !peers_.empty() && peers_.back().requests.contains(define_id);
+}
+
 bool FakeSimConnectServer::send_data(const std::array<double, 17>& values) {
-    std::vector<std::byte> bytes = data_message(values);
+    return send_values(0, {values.begin(), values.end()});
+}
+
+bool FakeSimConnectServer::send_values(std::uint32_t define_id, const std::vector<double>& values) {
     Peer* newest = nullptr;
+    std::uint32_t request_id = 0;
     {
         std::lock_guard lock(mutex_);
-        if (peers_.empty() || !peers_.back().requested) return false;
+        if (peers_.empty()) return false;
         newest = &peers_.back();
-        put_word(bytes, 12, newest->request_id);
-        put_word(bytes, 20, newest->define_id);
+        const auto found = newest->requests.find(define_id);
+        if (found == newest->requests.end()) return false;
+        request_id = found->second;
     }
-    asio::post(io_->context, [this, newest, bytes = std::move(bytes)]() mutable {
-        queue(*newest, std::move(bytes));
-    });
+    asio::post(io_->context,
+               [this, newest, bytes = data_message(request_id, define_id, values)]() mutable {
+                   queue(*newest, std::move(bytes));
+               });
     return true;
 }
 
@@ -175,9 +202,12 @@ void FakeSimConnectServer::send_quit() {
     send_raw(message(kRecvQuit, 12));
 }
 
-void FakeSimConnectServer::send_exception() {
-    std::vector<std::byte> bytes = message(kRecvException, 24);
-    put_word(bytes, 12, 1);  // SIMCONNECT_EXCEPTION_ERROR
+void FakeSimConnectServer::send_exception(std::uint32_t exception, std::uint32_t send_id,
+                                          std::uint32_t index) {
+    std::vector<std::byte> bytes = message(kRecvException, kExceptionMessageSize);
+    put_word(bytes, 12, exception);
+    put_word(bytes, 16, send_id);
+    put_word(bytes, 20, index);
     send_raw(bytes);
 }
 
@@ -225,12 +255,21 @@ std::vector<std::byte> FakeSimConnectServer::message(std::uint32_t id, std::size
 
 std::vector<std::byte> FakeSimConnectServer::data_message(
     const std::array<double, 17>& values) const {
-    std::vector<std::byte> bytes = message(kRecvSimObjectData, kDataFields + sizeof values);
-    put_word(bytes, 16, 1);   // the user's aircraft
-    put_word(bytes, 28, 1);   // entry 1
-    put_word(bytes, 32, 1);   // of 1
-    put_word(bytes, 36, 17);  // values
-    std::memcpy(bytes.data() + kDataFields, values.data(), sizeof values);
+    return data_message(0, 0, {values.begin(), values.end()});
+}
+
+std::vector<std::byte> FakeSimConnectServer::data_message(std::uint32_t request_id,
+                                                          std::uint32_t define_id,
+                                                          const std::vector<double>& values) const {
+    const std::size_t length = values.size() * sizeof(double);
+    std::vector<std::byte> bytes = message(kRecvSimObjectData, kDataFields + length);
+    put_word(bytes, 12, request_id);
+    put_word(bytes, 16, 1);  // the user's aircraft
+    put_word(bytes, 20, define_id);
+    put_word(bytes, 28, 1);  // entry 1
+    put_word(bytes, 32, 1);  // of 1
+    put_word(bytes, 36, static_cast<std::uint32_t>(values.size()));
+    if (length > 0) std::memcpy(bytes.data() + kDataFields, values.data(), length);
     return bytes;
 }
 
@@ -290,14 +329,19 @@ void FakeSimConnectServer::handle(Peer& peer, ClientMessage received) {
     if (type == kTypeRequestSystemState && received.size >= kClientHeader + 4) {
         request_id_of_state = received.word(16);
     }
+    const std::uint32_t send_id = received.send_id;
+    bool refused = false;
     {
         std::lock_guard lock(mutex_);
-        if (type == kTypeRequestDataOnSimObject && received.size >= kClientHeader + 16) {
-            peer.requested = received.word(28) == kPeriodSecond;
-            peer.request_id = received.word(16);
-            peer.define_id = received.word(20);
-        }
+        refused = keep(peer, received);
         messages_.push_back(std::move(received));
+    }
+    if (refused) {
+        std::vector<std::byte> exception = message(kRecvException, kExceptionMessageSize);
+        put_word(exception, 12, kExceptionNameUnrecognized);
+        put_word(exception, 16, send_id);
+        put_word(exception, 20, 1);  // the name, the first argument after the definition id
+        queue(peer, std::move(exception));
     }
     if (type == kTypeOpen) {
         std::vector<std::byte> open = message(kRecvOpen, kOpenMessageSize);
@@ -311,6 +355,31 @@ void FakeSimConnectServer::handle(Peer& peer, ClientMessage received) {
         put_word(state, 12, *request_id_of_state);
         put_word(state, 16, 1);
         queue(peer, std::move(state));
+    }
+}
+
+bool FakeSimConnectServer::keep(Peer& peer, const ClientMessage& received) {
+    switch (received.type) {
+        case kTypeAddToDataDefinition: {
+            if (received.size < kClientHeader + 4 + 256) return false;
+            std::string name = received.text(20, 256);
+            if (refused_names_.contains(name)) return true;
+            peer.definitions[received.word(16)].push_back(std::move(name));
+            return false;
+        }
+        case kTypeClearDataDefinition:
+            if (received.size >= kClientHeader + 4) peer.definitions.erase(received.word(16));
+            return false;
+        case kTypeRequestDataOnSimObject:
+            if (received.size < kClientHeader + 16) return false;
+            if (received.word(28) == kPeriodSecond) {
+                peer.requests[received.word(20)] = received.word(16);
+            } else {
+                peer.requests.erase(received.word(20));
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +41,9 @@ struct PipeName {
 
 // A SimConnect server standing in for the simulator, on a loopback address (port 0: the system
 // picks one) or on Windows a named pipe. A thread accepts clients, records every message they
-// send and answers an open message and a system-state request as the simulator does; everything
-// else it sends only when the test says so, to the newest connection, in the order the test said
-// it.
+// send, keeps their data definitions and requests, and answers an open message, a system-state
+// request and the addition of a name it does not know as the simulator does; everything else it
+// sends only when the test says so, to the newest connection, in the order the test said it.
 class FakeSimConnectServer {
 public:
     // `protocol` goes in the header of every message the server sends; `address` is
@@ -63,11 +65,23 @@ public:
     std::size_t bytes_read(int connection) const;
     std::size_t bytes_queued(int connection) const;
 
-    // The data message for a request of once a second, when the newest connection has made
-    // one: one call is one simulated second. False when there is no such request.
+    // Additions of these names are refused with the simulator's "name unrecognized" exception
+    // and left out of their definition. Set before the client connects.
+    void refuse_names(std::set<std::string> names);
+    // The names in a definition of the newest connection, in order; cleared by a clear message.
+    std::vector<std::string> definition(std::uint32_t define_id) const;
+    // Whether the newest connection asks for a definition once a second.
+    bool requested(std::uint32_t define_id) const;
+
+    // The data message for the newest connection's request of once a second for definition 0:
+    // one call is one simulated second. False when there is no such request.
     bool send_data(const std::array<double, 17>& values);
+    // The same for any definition, with any number of values.
+    bool send_values(std::uint32_t define_id, const std::vector<double>& values);
     void send_quit();
-    void send_exception();
+    // SIMCONNECT_EXCEPTION_ERROR by default, naming no message of the client's.
+    void send_exception(std::uint32_t exception = 1, std::uint32_t send_id = 0,
+                        std::uint32_t index = 0);
     void send_raw(const std::vector<std::byte>& bytes);
     // Closes the newest connection, as a simulator that exits without a quit message.
     void hang_up();
@@ -81,6 +95,8 @@ public:
     // A message as the simulator writes it: `id`, `size` bytes in all, zero after the header.
     std::vector<std::byte> message(std::uint32_t id, std::size_t size) const;
     std::vector<std::byte> data_message(const std::array<double, 17>& values) const;
+    std::vector<std::byte> data_message(std::uint32_t request_id, std::uint32_t define_id,
+                                        const std::vector<double>& values) const;
 
 private:
     struct Io;  // Asio's context, the listener and the thread that runs them
@@ -91,9 +107,8 @@ private:
         bool stalled = false;
         std::size_t read = 0;
         std::size_t queued = 0;
-        bool requested = false;  // a request for once a second
-        std::uint32_t request_id = 0;
-        std::uint32_t define_id = 0;
+        std::map<std::uint32_t, std::uint32_t> requests;  // of once a second: id by definition
+        std::map<std::uint32_t, std::vector<std::string>> definitions;  // names by id
         std::vector<std::byte> chunk;    // what the last read brought
         std::vector<std::byte> pending;  // an unfinished client message
         std::deque<std::vector<std::byte>> outgoing;
@@ -110,6 +125,9 @@ private:
     void read(Peer& peer);
     void take(Peer& peer, std::size_t length);
     void handle(Peer& peer, ClientMessage received);
+    // Keeps what a definition, clear or request message changes; true when it adds a name the
+    // server refuses.
+    bool keep(Peer& peer, const ClientMessage& received);
     void queue(Peer& peer, std::vector<std::byte> bytes);
     void write_next(Peer& peer);
     void mark_closed(Peer& peer);
@@ -121,6 +139,7 @@ private:
     mutable std::mutex mutex_;  // guards what the test reads: peers_' flags, messages_
     std::deque<Peer> peers_;    // references stay valid as peers are added
     std::vector<ClientMessage> messages_;
+    std::set<std::string> refused_names_;
     std::unique_ptr<Io> io_;
 };
 

@@ -85,7 +85,7 @@ TEST_F(MsfsProviderTest, UnusableMessagesAreDroppedAndTheDrainGoesOn) {
         const char* name;
         Message message;
     } cases[] = {
-        {"data for another definition", data_message(kReference, 1)},
+        {"data for another definition", data_message(kReference, 7)},
         {"null message", message_of_kind(sc::kRecvNull)},
         {"shorter than a header", message_of_kind(sc::kRecvOpen, 8)},
         {"empty", {}},
