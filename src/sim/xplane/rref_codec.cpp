@@ -99,18 +99,28 @@ RrefRequest rref_table_request(std::int32_t frequency, std::int32_t index) {
     return rref_request(frequency, index, rref_dataref_path(index));
 }
 
-bool decode_rref_reply(std::span<const std::uint8_t> datagram, AircraftState& state) {
+bool for_each_rref_value(std::span<const std::uint8_t> datagram,
+                         const std::function<void(std::uint32_t index, float value)>& each) {
     // Shorter than one whole entry: nothing to read, whatever the header says.
     if (datagram.size() < kFirstEntryOffset + kEntrySize) return false;
     if (!std::equal(kHeader.begin(), kHeader.end(), datagram.begin())) return false;
     for (std::size_t at = kFirstEntryOffset; at + kEntrySize <= datagram.size(); at += kEntrySize) {
-        // Taken as unsigned, a negative index is out of range as well.
-        const std::uint32_t index = get_le32(&datagram[at]);
-        if (index >= kDatarefs.size()) continue;
-        const float value = std::bit_cast<float>(get_le32(&datagram[at + 4]));
-        kDatarefs[index].store(state, value);
+        each(get_le32(&datagram[at]), std::bit_cast<float>(get_le32(&datagram[at + 4])));
     }
     return true;
+}
+
+bool store_rref_table_value(std::uint32_t index, float value, AircraftState& state) {
+    // Taken as unsigned, a negative index is out of range as well.
+    if (index >= kDatarefs.size()) return false;
+    kDatarefs[index].store(state, value);
+    return true;
+}
+
+bool decode_rref_reply(std::span<const std::uint8_t> datagram, AircraftState& state) {
+    return for_each_rref_value(datagram, [&state](std::uint32_t index, float value) {
+        store_rref_table_value(index, value, state);
+    });
 }
 
 }  // namespace quilmora

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -31,8 +32,19 @@ RrefRequest rref_request(std::int32_t frequency, std::int32_t index, std::string
 // The request for row `index` of the subscription table.
 RrefRequest rref_table_request(std::int32_t frequency, std::int32_t index);
 
-// Stores every whole entry of an "RREF" reply into `state`; anything shorter than one entry or
-// under another header leaves `state` untouched. Returns whether the datagram was a reply.
+// Hands `each` every whole entry of an "RREF" reply, in order: the index the request gave and
+// the value. Anything shorter than one entry or under another header gives none. Returns whether
+// the datagram was a reply.
+bool for_each_rref_value(std::span<const std::uint8_t> datagram,
+                         const std::function<void(std::uint32_t index, float value)>& each);
+
+// Stores the value received for row `index` of the subscription table into `state`; false when
+// `index` is no row of it.
+bool store_rref_table_value(std::uint32_t index, float value, AircraftState& state);
+
+// Stores every whole entry of an "RREF" reply for a row of the table into `state`, and passes
+// over the others; anything shorter than one entry or under another header leaves `state`
+// untouched. Returns whether the datagram was a reply.
 bool decode_rref_reply(std::span<const std::uint8_t> datagram, AircraftState& state);
 
 }  // namespace quilmora

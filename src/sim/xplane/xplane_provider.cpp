@@ -25,35 +25,90 @@ void XPlaneProvider::connect() {
 }
 
 SimReading XPlaneProvider::poll() {
-    if (subscription_is_due(clock_.now())) subscribe();
+    if (subscription_is_due(clock_.now())) {
+        subscribe();
+    } else {
+        send_pending();
+    }
+    // What connect() sent counts against the first poll: it runs in the same pass.
+    sent_since_poll_ = 0;
     drain();
     if (!reply_is_fresh(clock_.now())) return {std::nullopt, false};
-    return {state_, true};
+    AircraftState state = state_;
+    state.watched = watched_.values();
+    return {std::move(state), true};
 }
 
 void XPlaneProvider::disconnect() {
     close_socket();
 }
 
+void XPlaneProvider::watch(const WatchedVariables& variables) {
+    const auto change = watched_.replace(variables);
+    // Without a socket there is nothing to change: the next subscription asks for the whole set.
+    if (!socket_) return;
+    for (const auto index : change.dropped) pending_.push_back({kRrefCancelFrequency, index});
+    for (const auto index : change.added) pending_.push_back({kRrefSubscribeFrequency, index});
+}
+
+// A new socket, so a new port for X-Plane to stream to: everything is asked for again, the
+// table first, and what the watched datarefs held is forgotten, since they may no longer exist.
 void XPlaneProvider::subscribe() {
     close_socket();
+    watched_.forget_values();
     socket_ = open_socket_();
-    if (socket_) send_table(kRrefSubscribeFrequency);
+    if (socket_) {
+        for (std::int32_t index = 0; index < kRrefDatarefCount; ++index) {
+            pending_.push_back({kRrefSubscribeFrequency, index});
+        }
+        for (const auto index : watched_.indexes()) {
+            pending_.push_back({kRrefSubscribeFrequency, index});
+        }
+        send_pending();
+    }
     subscribed_at_ = clock_.now();
 }
 
-void XPlaneProvider::send_table(std::int32_t frequency) {
-    for (std::int32_t index = 0; index < kRrefDatarefCount; ++index) {
-        // A request that does not go out is left to the next subscription.
-        socket_->send_to(port_, rref_table_request(frequency, index));
+void XPlaneProvider::send_pending() {
+    while (socket_ && sent_since_poll_ < kXPlaneRequestsPerPoll && !pending_.empty()) {
+        const Request request = pending_.front();
+        pending_.pop_front();
+        if (send(request)) ++sent_since_poll_;
     }
 }
 
+// Sends one queued request; false when it no longer applies: a variable dropped before it was
+// asked for, or one never asked for that is to be cancelled.
+bool XPlaneProvider::send(Request request) {
+    if (request.frequency == kRrefCancelFrequency) {
+        const auto asked = asked_.find(request.index);
+        if (asked == asked_.end()) return false;
+        socket_->send_to(port_, rref_request(kRrefCancelFrequency, asked->first, asked->second));
+        asked_.erase(asked);
+        return true;
+    }
+    const auto path = path_of(request.index);
+    if (!path) return false;
+    // A request that does not go out is left to the next subscription.
+    socket_->send_to(port_, rref_request(request.frequency, request.index, *path));
+    asked_.insert_or_assign(request.index, std::string(*path));
+    return true;
+}
+
+std::optional<std::string_view> XPlaneProvider::path_of(std::int32_t index) const {
+    if (index < kRrefDatarefCount) return rref_dataref_path(index);
+    return watched_.path(index);
+}
+
 // X-Plane keeps streaming to a subscribed port until told otherwise, also once the port is
-// closed; cancelling first leaves nothing behind.
+// closed; cancelling first leaves nothing behind. Nothing may wait for a later poll here.
 void XPlaneProvider::close_socket() {
     if (!socket_) return;
-    send_table(kRrefCancelFrequency);
+    for (const auto& [index, path] : asked_) {
+        socket_->send_to(port_, rref_request(kRrefCancelFrequency, index, path));
+    }
+    asked_.clear();
+    pending_.clear();
     socket_.reset();
 }
 
@@ -71,7 +126,12 @@ void XPlaneProvider::drain() {
         const auto length = socket_->receive(buffer);
         if (!length) return;
         budget.spend(*length);
-        decode_rref_reply(std::span(buffer.data(), *length), state_);
+        for_each_rref_value(std::span(buffer.data(), *length),
+                            [this](std::uint32_t index, float value) {
+                                if (!store_rref_table_value(index, value, state_)) {
+                                    watched_.store(index, value);
+                                }
+                            });
         // Any datagram, even one that is not a reply, shows that X-Plane is there.
         last_reply_at_ = clock_.now();
     }

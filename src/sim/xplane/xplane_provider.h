@@ -2,13 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/clock.h"
 #include "sim/provider.h"
 #include "sim/sim_address.h"
 #include "sim/xplane/udp_socket.h"
+#include "sim/xplane/watched_datarefs.h"
 
 namespace quilmora {
 
@@ -21,10 +25,13 @@ inline constexpr double kXPlaneSubscriptionSpacingSeconds = 2.0;
 // queue may hold thousands, and a flood cannot hold the worker; the rest waits for the next poll.
 inline constexpr std::size_t kXPlaneDrainBytesPerPoll = 256 * 1024;
 inline constexpr std::size_t kXPlaneLeastDatagramCost = 64;
+// X-Plane reads about this many requests a frame and drops the rest: a poll sends no more, and
+// a long list of watched datarefs goes out over the following polls.
+inline constexpr std::size_t kXPlaneRequestsPerPoll = 140;
 
-// Subscribes to seventeen datarefs over X-Plane's UDP interface and counts X-Plane as connected
-// while datagrams keep arriving. Replies come from X-Plane's own sending port, so the socket
-// takes datagrams from any port of X-Plane's host.
+// Subscribes to seventeen datarefs and to the watched ones over X-Plane's UDP interface and
+// counts X-Plane as connected while datagrams keep arriving. Replies come from X-Plane's own
+// sending port, so the socket takes datagrams from any port of X-Plane's host.
 class XPlaneProvider final : public SimProvider {
 public:
     // `address` holds a numeric host. Without an opener, the platform's socket for that host.
@@ -37,10 +44,19 @@ public:
     void connect() override;
     SimReading poll() override;
     void disconnect() override;
+    // Asks for the variables added and cancels those dropped, over the next polls.
+    void watch(const WatchedVariables& variables) override;
 
 private:
+    struct Request {
+        std::int32_t frequency;
+        std::int32_t index;
+    };
+
     void subscribe();
-    void send_table(std::int32_t frequency);
+    void send_pending();
+    bool send(Request request);
+    std::optional<std::string_view> path_of(std::int32_t index) const;
     void close_socket();
     bool subscription_is_due(MonoTime now) const;
     void drain();
@@ -51,6 +67,10 @@ private:
     UdpSocketOpener open_socket_;
 
     AircraftState state_;
+    WatchedDatarefs watched_;
+    std::deque<Request> pending_;
+    std::map<std::int32_t, std::string> asked_;  // index -> path, sent and not yet cancelled
+    std::size_t sent_since_poll_ = 0;
     MonoTime subscribed_at_;
     std::optional<MonoTime> last_reply_at_;
     std::unique_ptr<UdpSocket> socket_;

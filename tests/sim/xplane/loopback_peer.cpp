@@ -60,6 +60,10 @@ std::optional<LoopbackPeer> LoopbackPeer::bind(std::uint16_t port, const char* h
     sockets->listen = bound_socket(sockets->io, port, host);
     sockets->reply = bound_socket(sockets->io, 0, host);
     if (!sockets->listen || !sockets->reply) return std::nullopt;
+    // A poll may send a frame's worth of requests (140 of 413 bytes) before the test reads them:
+    // more than some systems' default receive buffer holds. The system may grant less.
+    boost::system::error_code ignored;
+    sockets->listen->set_option(asio::socket_base::receive_buffer_size(1 << 20), ignored);
     return LoopbackPeer(std::move(sockets));
 }
 

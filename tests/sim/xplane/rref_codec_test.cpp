@@ -142,6 +142,18 @@ TEST(RrefReply, DecodesEntriesIntoTheState) {
     }
 }
 
+// The watched datarefs' values come on indexes past the table: every whole entry is handed on as
+// it came, in order; a partial one is not.
+TEST(RrefReply, HandsOnEveryWholeEntryWhateverItsIndex) {
+    auto datagram = testing::rref_reply({{1016, 7.5f}, {0, 1.0f}, {-1, -2.0f}, {17, 0.25f}});
+    datagram.insert(datagram.end(), {17, 0, 0, 0});
+    std::vector<std::pair<std::uint32_t, float>> entries;
+    EXPECT_TRUE(for_each_rref_value(
+        datagram, [&](std::uint32_t index, float value) { entries.emplace_back(index, value); }));
+    EXPECT_EQ(entries, (std::vector<std::pair<std::uint32_t, float>>{
+                           {1016, 7.5f}, {0, 1.0f}, {0xFFFFFFFFu, -2.0f}, {17, 0.25f}}));
+}
+
 // Each row raises one index in a full datagram whose other entries are all 0: a row read into
 // another variable, or two rows swapped, moves the change to another key.
 TEST(RrefReply, MapsEveryIndexToItsVariable) {
