@@ -48,7 +48,7 @@ CallRunners Core::runners(QuickRunner quick) {
 }
 
 void Core::start_worker() {
-    if (!worker_ && !stopped_) worker_.emplace(control_, events_);
+    if (!worker_ && !stopped_) worker_.emplace(control_, events_, settings_.mock_start);
 }
 
 void Core::stop() {

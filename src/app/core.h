@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +35,8 @@ struct CoreSettings {
     // thread when there is a window, since such calls may touch it.
     QuickRunner quick = run_at_once;
     HostLookup look_up = look_up_host;
+    // Where the mock's cycle begins (the end-to-end tests skip ahead to a step of its flight).
+    std::chrono::nanoseconds mock_start = {};
 };
 
 // The one owner of the core's parts, built the same way by every mode: the simulator link and

@@ -42,7 +42,8 @@ int run_headless(const StartOptions& options) {
                                             : std::nullopt,
                .updates_enabled = build::updates_enabled(),
                .version = build::kVersion,
-               .assets = embedded_assets()});
+               .assets = embedded_assets(),
+               .mock_start = options.mock_start});
     core.events()->add(out);
     if (auto applied = apply_sim_addresses(core.commands(), options); !applied.ok()) {
         std::cerr << "quilmora: " << applied.error() << "\n";

@@ -12,6 +12,7 @@
 #include "app/parent_console.h"
 #include "app/start_options.h"
 #include "app/window_mode.h"
+#include "sim/mock_provider.h"
 
 namespace {
 
@@ -46,7 +47,10 @@ int main(int argc, char** argv) {
         std::cerr << "quilmora: " << *problem << "\n" << kUsage;
         return 2;
     }
-    const auto& options = std::get<quilmora::StartOptions>(read);
+    auto& options = std::get<quilmora::StartOptions>(read);
+    // The end-to-end tests start the mock's flight at the step they need instead of waiting.
+    options.mock_start = quilmora::mock_start_from_text(std::getenv("QUILMORA_MOCK_START"))
+                             .value_or(std::chrono::nanoseconds{});
     if (options.help) {
         std::cout << kUsage;
         return EXIT_SUCCESS;

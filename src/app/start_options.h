@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,8 @@ struct StartOptions {
     bool automation = false;
     // ("msfs" | "xplane", address text) in the order given.
     std::vector<std::pair<std::string, std::string>> sim_addresses;
-    std::optional<ServeAddress> serve;  // implies headless
+    std::optional<ServeAddress> serve;      // implies headless
+    std::chrono::nanoseconds mock_start{};  // from QUILMORA_MOCK_START, for the end-to-end tests
 };
 
 // "HOST:PORT", "[v6]:PORT"; why not when it is not.

@@ -66,13 +66,14 @@ int run_window(const std::vector<std::string>& argv, const StartOptions& options
     auto dispatcher = std::make_shared<Dispatcher>();
     // The mock source is selected until the page sends its choice. The served screens' quick
     // calls run on the window's main thread.
-    Core core({.data_folder = folder,
-               .updates_enabled = build::updates_enabled(),
-               .version = identity.version,
-               .assets = embedded_assets(),
-               .quick = [dispatcher](std::function<void()> task) {
-                   return dispatcher->try_post(std::move(task));
-               }});
+    Core core(
+        {.data_folder = folder,
+         .updates_enabled = build::updates_enabled(),
+         .version = identity.version,
+         .assets = embedded_assets(),
+         .quick = [dispatcher](
+                      std::function<void()> task) { return dispatcher->try_post(std::move(task)); },
+         .mock_start = options.mock_start});
     auto owned = std::make_unique<WindowFacilities>(FacilitySettings{logger, argv},
                                                     core.documents(), dispatcher);
     auto& facilities = *owned;

@@ -102,7 +102,8 @@ int run_window(const std::vector<std::string>&, const StartOptions& options) {
     Core core({.data_folder = folder,
                .updates_enabled = build::updates_enabled(),
                .version = build::kVersion,
-               .assets = embedded_assets()});
+               .assets = embedded_assets(),
+               .mock_start = options.mock_start});
     auto& table = core.commands();
     if (auto applied = apply_sim_addresses(table, options); !applied.ok()) {
         spdlog::critical("{}", applied.error());

@@ -36,25 +36,22 @@ const MockFlight& mock_flight() {
     return flight;
 }
 
-// Where the cycle starts on connect: 0, unless QUILMORA_MOCK_START names a point of it in seconds,
-// which lets the end-to-end tests reach a step of the flight without waiting for it.
-std::chrono::nanoseconds start_offset() {
-    const char* text = std::getenv("QUILMORA_MOCK_START");
-    if (text == nullptr) return {};
+}  // namespace
+
+std::optional<std::chrono::nanoseconds> mock_start_from_text(const char* text) {
+    if (text == nullptr) return std::nullopt;
     char* end = nullptr;
     const double seconds = std::strtod(text, &end);
-    // Anything but a number of seconds from 0 to an hour starts the cycle at 0 as usual.
-    if (end == text || *end != '\0' || !(seconds >= 0.0 && seconds < 3600.0)) return {};
+    if (end == text || *end != '\0' || !(seconds >= 0.0 && seconds < 3600.0)) return std::nullopt;
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::duration<double>(seconds));
 }
 
-}  // namespace
-
-MockProvider::MockProvider(const Clock& clock) : clock_(clock), start_(clock.now()) {}
+MockProvider::MockProvider(const Clock& clock, std::chrono::nanoseconds start)
+    : clock_(clock), start_offset_(start), start_(clock.now()) {}
 
 void MockProvider::connect() {
-    start_ = clock_.now() - start_offset();
+    start_ = clock_.now() - start_offset_;
 }
 
 SimReading MockProvider::poll() {

@@ -9,10 +9,11 @@
 namespace quilmora {
 
 std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock,
-                                           const std::optional<SimAddress>& address) {
+                                           const std::optional<SimAddress>& address,
+                                           std::chrono::nanoseconds mock_start) {
     switch (source) {
         case SimSource::mock:
-            return std::make_unique<MockProvider>(clock);
+            return std::make_unique<MockProvider>(clock, mock_start);
         case SimSource::msfs:
             if (!address) return make_local_msfs_provider(clock);
             return std::make_unique<MsfsProvider>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -11,7 +12,9 @@
 namespace quilmora {
 
 // A fresh provider for `source`, holding no state and no link yet; none for SimSource::none.
+// `mock_start`: where the mock's cycle begins on each connect.
 std::unique_ptr<SimProvider> make_provider(SimSource source, const Clock& clock,
-                                           const std::optional<SimAddress>& address = {});
+                                           const std::optional<SimAddress>& address = {},
+                                           std::chrono::nanoseconds mock_start = {});
 
 }  // namespace quilmora

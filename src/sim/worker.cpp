@@ -126,18 +126,20 @@ private:
 
 }  // namespace
 
-WorkerThread::WorkerThread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink)
-    : thread_([control = std::move(control), sink = std::move(sink)](std::stop_token stop) {
-          SteadyClock clock;
-          StoppableSleeper sleeper(stop);
-          SimWorker worker(
-              control, *sink,
-              [&clock](SimSource source, const std::optional<SimAddress>& address) {
-                  return make_provider(source, clock, address);
-              },
-              sleeper);
-          worker.run(stop);
-      }) {}
+WorkerThread::WorkerThread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink,
+                           std::chrono::nanoseconds mock_start)
+    : thread_(
+          [control = std::move(control), sink = std::move(sink), mock_start](std::stop_token stop) {
+              SteadyClock clock;
+              StoppableSleeper sleeper(stop);
+              SimWorker worker(
+                  control, *sink,
+                  [&clock, mock_start](SimSource source, const std::optional<SimAddress>& address) {
+                      return make_provider(source, clock, address, mock_start);
+                  },
+                  sleeper);
+              worker.run(stop);
+          }) {}
 
 WorkerThread::~WorkerThread() {
     stop();

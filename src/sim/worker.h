@@ -57,10 +57,11 @@ private:
 };
 
 // The real worker (the providers on the monotonic clock, 100 ms between passes) on a thread of
-// its own, until it is stopped.
+// its own, until it is stopped. `mock_start`: where the mock's cycle begins.
 class WorkerThread {
 public:
-    WorkerThread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink);
+    WorkerThread(std::shared_ptr<SimControl> control, std::shared_ptr<EventSink> sink,
+                 std::chrono::nanoseconds mock_start = {});
     ~WorkerThread();  // stop()
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;

@@ -44,5 +44,33 @@ TEST(MockProvider, CountsItsCycleFromConnectAndWraps) {
     EXPECT_EQ(*reading.state, mock_state_at(2.5));
 }
 
+TEST(MockProvider, StartsEachConnectAtTheGivenPointOfItsCycle) {
+    testing::FakeClock clock;
+    MockProvider mock(clock, std::chrono::seconds(6));
+    mock.connect();
+    clock.advance_seconds(1.0);
+    ASSERT_TRUE(mock.poll().state.has_value());
+    EXPECT_EQ(*mock.poll().state, mock_state_at(7.0));
+}
+
+TEST(MockStart, ReadsSecondsFromZeroToAnHourAndNothingElse) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* text;
+        std::optional<milliseconds> expected;
+    } cases[] = {
+        {"6", milliseconds(6000)}, {"0.5", milliseconds(500)}, {"0", milliseconds(0)},
+        {nullptr, std::nullopt},   {"", std::nullopt},         {"6s", std::nullopt},
+        {"-1", std::nullopt},      {"3600", std::nullopt},     {"nan", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto read = mock_start_from_text(c.text);
+        ASSERT_EQ(read.has_value(), c.expected.has_value()) << (c.text ? c.text : "(none)");
+        if (read) {
+            EXPECT_EQ(*read, *c.expected) << c.text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quilmora
