@@ -1,6 +1,32 @@
-// What the core's simulator link accepts, as the page needs to know it: the sources it can
-// select and the address grammar "set_sim_address" takes. The core refuses what these refuse, so
-// the settings can say what is wrong while the pilot types, and the fake core answers alike.
+// What the core's simulator link accepts, as the page needs to know it: the variables it sends
+// of its own, the sources it can select, the address grammar "set_sim_address" takes and the
+// variables "watch_variables" takes. The core refuses what these refuse, so the settings can say
+// what is wrong while the pilot types, and the fake core answers alike.
+
+/** The seventeen variables the core sends, in the order the editor offers them. */
+export const stateVariables = [
+  "gear.down",
+  "flaps.position",
+  "parkingBrake",
+  "avionics.master",
+  "battery.master",
+  "lights.landing",
+  "lights.beacon",
+  "engine.running",
+  "altitude.msl",
+  "speed.ias",
+  "lights.strobe",
+  "lights.nav",
+  "lights.taxi",
+  "pitot.heat",
+  "autopilot.master",
+  "spoilers.armed",
+  "seatbelt.sign",
+] as const;
+
+export type StateVariable = (typeof stateVariables)[number];
+
+const standardVariables: ReadonlySet<string> = new Set(stateVariables);
 
 /** The simulator sources the pilot can choose, in the order the selector offers them. */
 export const simSources = ["mock", "msfs", "xplane"] as const;
@@ -81,4 +107,50 @@ export function parseSimAddress(source: AddressedSource, text: string): ParsedAd
 export function addressProblem(source: AddressedSource, text: string): AddressProblem | null {
   const parsed = parseSimAddress(source, text);
   return "problem" in parsed ? parsed.problem : null;
+}
+
+/** An aircraft's own variable as "watch_variables" takes it: its key and its addresses. */
+export interface WatchedVariable {
+  key: string;
+  xplane?: string;
+  msfs?: string;
+}
+
+/** An entry of the list "watch_variables" is given, whatever its members hold. */
+type WatchedEntry = { readonly [member in keyof WatchedVariable]?: unknown };
+
+/** The most variables "watch_variables" takes. */
+export const mostWatchedVariables = 1000;
+
+const watchedKeyForm = /^[A-Za-z0-9._-]{1,64}$/;
+const printableAscii = /^[\x20-\x7e]*$/;
+const utf8Length = (text: string): number => new TextEncoder().encode(text).length;
+
+/**
+ * Why "watch_variables" refuses one entry of its list, in the core's words, or undefined when it
+ * takes it: a key of its own, and each address given one the simulator can be asked for.
+ */
+export function watchedVariableProblem(entry: WatchedEntry): string | undefined {
+  const { key, xplane, msfs } = entry;
+  if (typeof key !== "string") return '"key" must be a string';
+  if (!watchedKeyForm.test(key)) return "the key must be 1 to 64 letters, digits, '.', '_' or '-'";
+  if (standardVariables.has(key)) return "the key is a standard variable's";
+  if (xplane !== undefined && typeof xplane !== "string") return '"xplane" must be a string';
+  if (msfs !== undefined && typeof msfs !== "string") return '"msfs" must be a string';
+  if (xplane === undefined && msfs === undefined) return 'neither "xplane" nor "msfs" is given';
+  if (
+    xplane !== undefined &&
+    !(xplane !== "" && xplane.length <= 399 && printableAscii.test(xplane))
+  )
+    return "the X-Plane address must be 1 to 399 printable ASCII characters";
+  if (msfs !== undefined && !(msfs !== "" && utf8Length(msfs) <= 255))
+    return "the MSFS address must be 1 to 255 bytes";
+  return undefined;
+}
+
+/** How a refusal names an entry: its position from 1, and its key when that is well formed. */
+export function watchedEntryName(position: number, entry: WatchedEntry): string {
+  const { key } = entry;
+  const shown = typeof key === "string" && watchedKeyForm.test(key) ? ` ("${key}")` : "";
+  return `variable ${position + 1}${shown}`;
 }

@@ -250,6 +250,9 @@ export const en = {
       valueNumber: "{variable} is a number: the value must be a number",
       valueRange: "“between” needs two numbers, low then high",
       emptyRange: "nothing lies between {low} and {high}: give the low bound first",
+      emptyCompound: "“{op}” holds no rule",
+      compoundTooWide: "“{op}” holds more than {max} rules",
+      compoundTooDeep: "rules nested more than {max} deep",
     },
     limit: {
       text: "The text is too long: at most {max} characters.",
@@ -260,6 +263,13 @@ export const en = {
       longText: "Field “{field}” too long: at most {max} characters.",
       ruleDepth: "An auto-validation rule is nested too deeply: at most {max} levels.",
       ruleValues: "An auto-validation rule holds too many values: at most {max}.",
+      variables: "Too many variables: at most {max} per aircraft.",
+      variableKey:
+        "Variable “{field}”: a key is 1 to {max} letters, digits, “.”, “_” or “-”, names one variable only and is not a standard variable's.",
+      xplaneAddress:
+        "Variable “{field}”: the X-Plane address must be a dataref name, optionally with “[index]”, in at most {max} printable ASCII characters without spaces.",
+      msfsAddress:
+        "Variable “{field}”: the MSFS address must be NAME[:index][|unit] or L:NAME[|unit], in at most {max} printable ASCII characters.",
     },
   },
   export: {

@@ -253,6 +253,9 @@ export const fr: Messages = {
       valueNumber: "{variable} est un nombre : la valeur doit être un nombre",
       valueRange: "« between » demande deux nombres, le plus petit d'abord",
       emptyRange: "rien n'est entre {low} et {high} : mets la borne basse d'abord",
+      emptyCompound: "« {op} » ne contient aucune règle",
+      compoundTooWide: "« {op} » contient plus de {max} règles",
+      compoundTooDeep: "règles imbriquées sur plus de {max} niveaux",
     },
     limit: {
       text: "Le texte est trop long : {max} caractères au plus.",
@@ -263,6 +266,13 @@ export const fr: Messages = {
       longText: "Champ « {field} » trop long : {max} caractères au plus.",
       ruleDepth: "Une règle d'auto-validation est trop imbriquée : {max} niveaux au plus.",
       ruleValues: "Une règle d'auto-validation contient trop de valeurs : {max} au plus.",
+      variables: "Trop de variables : {max} au plus par avion.",
+      variableKey:
+        "Variable « {field} » : une clé compte de 1 à {max} lettres, chiffres, « . », « _ » ou « - », ne nomme qu'une variable et n'est pas celle d'une variable standard.",
+      xplaneAddress:
+        "Variable « {field} » : l'adresse X-Plane doit être un nom de dataref, éventuellement suivi de « [indice] », en {max} caractères ASCII imprimables au plus, sans espace.",
+      msfsAddress:
+        "Variable « {field} » : l'adresse MSFS doit être NOM[:indice][|unité] ou L:NOM[|unité], en {max} caractères ASCII imprimables au plus.",
     },
   },
   export: {

@@ -94,10 +94,10 @@ describe("a pasted or loaded profile", () => {
     const deep = 100_000;
     d.text = `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(deep)}${"]".repeat(deep)}}]}]}`;
     expect(d.submit()).toBe("stopped");
-    expect(d.errors).toEqual(["An auto-validation rule is nested too deeply: at most 8 levels."]);
+    expect(d.errors).toEqual(["An auto-validation rule is nested too deeply: at most 18 levels."]);
     catalogue.setLanguage("fr");
     expect(d.errors).toEqual([
-      "Une règle d'auto-validation est trop imbriquée : 8 niveaux au plus.",
+      "Une règle d'auto-validation est trop imbriquée : 18 niveaux au plus.",
     ]);
     d.text = '{"name":"N","phases":[{"items":[{"label":"' + "x".repeat(201) + '"}]}]}';
     d.submit();

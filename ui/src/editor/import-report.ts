@@ -24,6 +24,12 @@ export function ruleProblemText(problem: RuleProblem): string {
     }
     case "emptyRange":
       return catalogue.text("import.rule.emptyRange", { low: problem.low, high: problem.high });
+    case "emptyCompound":
+      return catalogue.text("import.rule.emptyCompound", { op: problem.op });
+    case "compoundTooWide":
+      return catalogue.text("import.rule.compoundTooWide", { op: problem.op, max: problem.max });
+    case "compoundTooDeep":
+      return catalogue.text("import.rule.compoundTooDeep", { max: problem.max });
   }
 }
 

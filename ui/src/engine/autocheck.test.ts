@@ -85,6 +85,56 @@ describe("evaluateAutoCheck", () => {
   });
 });
 
+describe("evaluateAutoCheck on ge and le", () => {
+  const flaps = (op: string, value: unknown) => ({ variable: "flaps.position", op, value });
+  it.each<[string, unknown, boolean]>([
+    ["ge below the value", flaps("ge", 9), true],
+    ["ge at the value", flaps("ge", 10), true],
+    ["ge above the value", flaps("ge", 11), false],
+    ["le below the value", flaps("le", 9), false],
+    ["le at the value", flaps("le", 10), true],
+    ["le above the value", flaps("le", 11), true],
+    ["ge with a text value", flaps("ge", "10"), false],
+    ["le without a value", flaps("le", undefined), false],
+    ["ge on a boolean", { variable: "gear.down", op: "ge", value: 0 }, false],
+    ["le on null", { variable: "speed.ias", op: "le", value: 100 }, false],
+    ["ge on a missing variable", { variable: "fuel.right", op: "ge", value: 0 }, false],
+    ["le on a profile's own variable", { variable: "fuel.left", op: "le", value: 40 }, true],
+  ])("%s", (_case, rule, expected) => {
+    expect(evaluateAutoCheck(rule, { ...state, "fuel.left": 40 })).toBe(expected);
+  });
+});
+
+describe("evaluateAutoCheck on compound rules", () => {
+  const yes = { variable: "gear.down", op: "truthy" };
+  const no = { variable: "parkingBrake", op: "truthy" };
+  const nested = (depth: number, inner: unknown = yes): unknown =>
+    depth === 0 ? inner : { op: "all", rules: [nested(depth - 1, inner)] };
+  it.each<[string, unknown, boolean]>([
+    ["all of rules that hold", { op: "all", rules: [yes, yes] }, true],
+    ["all with one that fails", { op: "all", rules: [yes, no] }, false],
+    ["any with one that holds", { op: "any", rules: [no, yes] }, true],
+    ["any of rules that fail", { op: "any", rules: [no, no] }, false],
+    ["all holding a malformed rule", { op: "all", rules: [yes, null] }, false],
+    ["any holding a malformed rule", { op: "any", rules: ["x", yes] }, true],
+    ["any around an all", { op: "any", rules: [no, { op: "all", rules: [yes, yes] }] }, true],
+    ["all without rules", { op: "all", rules: [] }, false],
+    ["any without a list", { op: "any", rules: yes }, false],
+    ["all of 64 rules", { op: "all", rules: Array(64).fill(yes) }, true],
+    ["any of 65 rules", { op: "any", rules: Array(65).fill(yes) }, false],
+    ["eight compounds deep", nested(8), true],
+    ["nine compounds deep", nested(9), false],
+    [
+      "nine deep inside an any beside a rule that holds",
+      { op: "any", rules: [nested(8), yes] },
+      true,
+    ],
+    ["a compound operator on a variable", { variable: "gear.down", op: "all" }, false],
+  ])("%s", (_case, rule, expected) => {
+    expect(evaluateAutoCheck(rule, state)).toBe(expected);
+  });
+});
+
 describe("autoResult", () => {
   it.each<[string, Partial<ChecklistItem>, boolean]>([
     ["an item without a rule", {}, false],

@@ -1,11 +1,13 @@
 // Whether an item is ticked: its rule against the live state, unless a manual override holds.
 
 import {
+  compoundLimits,
   isRecord,
   type AircraftProfile,
   type AircraftState,
   type ChecklistItem,
   type ChecklistPhase,
+  type CompoundOp,
 } from "./profile";
 
 /** A tick set by hand, with the item's auto result at that moment; it holds while that stays. */
@@ -25,10 +27,22 @@ function sameValue(x: unknown, v: unknown): boolean {
   return (typeof x === "boolean" || isNumber(x)) && typeof x === typeof v && x === v;
 }
 
-/** Any rule that is not well formed, or a variable the state lacks, gives false. */
+/**
+ * Any rule that is not well formed, or a variable the state lacks, gives false; so does a compound
+ * that holds no rule, more than `compoundLimits.rules`, or that lies deeper than its depth.
+ */
 export function evaluateAutoCheck(rule: unknown, state: AircraftState): boolean {
-  if (!isRecord(rule) || typeof rule.variable !== "string") return false;
-  if (!Object.hasOwn(state, rule.variable)) return false;
+  return evaluate(rule, state, 1);
+}
+
+function evaluate(rule: unknown, state: AircraftState, depth: number): boolean {
+  if (!isRecord(rule)) return false;
+  if (isCompound(rule)) {
+    if (!compoundHolds(rule, depth)) return false;
+    const holds = (inner: unknown) => evaluate(inner, state, depth + 1);
+    return rule.op === "all" ? rule.rules.every(holds) : rule.rules.some(holds);
+  }
+  if (typeof rule.variable !== "string" || !Object.hasOwn(state, rule.variable)) return false;
   const x = state[rule.variable];
   const v = rule.value;
   switch (rule.op) {
@@ -40,8 +54,12 @@ export function evaluateAutoCheck(rule: unknown, state: AircraftState): boolean 
       return !sameValue(x, v);
     case "gt":
       return isNumber(x) && isNumber(v) && x > v;
+    case "ge":
+      return isNumber(x) && isNumber(v) && x >= v;
     case "lt":
       return isNumber(x) && isNumber(v) && x < v;
+    case "le":
+      return isNumber(x) && isNumber(v) && x <= v;
     case "between":
       // Bounds that are not numbers fail the test; they are never reordered.
       return (
@@ -55,6 +73,51 @@ export function evaluateAutoCheck(rule: unknown, state: AircraftState): boolean 
     default:
       return false;
   }
+}
+
+/** A record whose operator makes it a compound; its `rules` may still be anything. */
+export function isCompound(rule: Record<string, unknown>): rule is Record<string, unknown> & {
+  op: CompoundOp;
+  rules: unknown;
+} {
+  return rule.op === "all" || rule.op === "any";
+}
+
+/** Whether a compound at `depth` (the outermost rule being 1) holds a list of rules it may hold. */
+function compoundHolds(rule: { rules: unknown }, depth: number): rule is { rules: unknown[] } {
+  const { rules } = rule;
+  return (
+    Array.isArray(rules) &&
+    rules.length > 0 &&
+    rules.length <= compoundLimits.rules &&
+    depth <= compoundLimits.depth
+  );
+}
+
+/** A rule on one variable as stored: its variable named, its other members unchecked. */
+export type VariableLeaf = Record<string, unknown> & { variable: string };
+
+/**
+ * The rules on one variable whose results can decide `rule`'s: the rule itself, or the leaves of
+ * a compound, skipping what a malformed compound holds. Each is a record; its variable a text.
+ */
+export function ruleLeaves(rule: unknown): VariableLeaf[] {
+  const leaves: VariableLeaf[] = [];
+  const visit = (part: unknown, depth: number) => {
+    if (!isRecord(part)) return;
+    if (!isCompound(part)) {
+      if (typeof part.variable === "string") leaves.push(part as VariableLeaf);
+    } else if (compoundHolds(part, depth)) {
+      for (const inner of part.rules) visit(inner, depth + 1);
+    }
+  };
+  visit(rule, 1);
+  return leaves;
+}
+
+/** The variables a rule reads, each once, in the order its leaves name them. */
+export function ruleVariables(rule: unknown): string[] {
+  return [...new Set(ruleLeaves(rule).map((leaf) => leaf.variable))];
 }
 
 export function autoResult(item: Pick<ChecklistItem, "autoCheck">, state: AircraftState): boolean {

@@ -229,12 +229,12 @@ describe("parseProfile limits", () => {
     [
       "a rule's nesting",
       (over) => withItem({ autoCheck: ruleNested(max("ruleDepth") + over) }),
-      { limit: "ruleDepth", max: 8 },
+      { limit: "ruleDepth", max: 18 },
     ],
     [
       "a rule's values",
       (over) => withItem({ autoCheck: Array.from({ length: max("ruleValues") - 1 + over }) }),
-      { limit: "ruleValues", max: 64 },
+      { limit: "ruleValues", max: 512 },
     ],
     [
       "the text",
@@ -251,7 +251,7 @@ describe("parseProfile limits", () => {
 
   it("refuses a rule nested 100,000 deep, from text as from a value", () => {
     const json = `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(100_000)}${"]".repeat(100_000)}}]}]}`;
-    const refused = { ok: false, errors: [], exceeded: { limit: "ruleDepth", max: 8 } };
+    const refused = { ok: false, errors: [], exceeded: { limit: "ruleDepth", max: 18 } };
     expect(parseProfile(json)).toEqual(refused);
     expect(parseProfile(JSON.parse(json))).toEqual(refused);
   });
@@ -261,6 +261,90 @@ describe("parseProfile limits", () => {
     expect(
       parsed({ name: "N", id: blank, phases: [{ name: blank, items: [{ label: blank }] }] }),
     ).toMatchObject({ id: "n", phases: [{ name: "Phase 1", items: [{ label: "" }] }] });
+  });
+});
+
+describe("parseProfile and the profile's own variables", () => {
+  const withVariables = (...variables: unknown[]) => ({ name: "N", variables, phases });
+  const fuel = (members: object) => ({ key: "fuel", ...members });
+  const refused = (limit: ProfileLimit, field?: string) => ({
+    ok: false,
+    errors: [],
+    exceeded: { limit, max: profileLimits[limit], ...(field === undefined ? {} : { field }) },
+  });
+  const many = Array.from({ length: 1001 }, (_, n) => ({ key: `v${n}`, xplane: "sim/v" }));
+
+  it.each<[string, unknown[], ReturnType<typeof refused>]>([
+    ["1,001 variables", many, refused("variables")],
+    ["an empty key", [{ key: "" }], refused("variableKey", "")],
+    ["no key", [{ xplane: "sim/v" }], refused("variableKey", "")],
+    ["a variable that is a text", ["fuel"], refused("variableKey", "")],
+    ["a key of 65", [{ key: "k".repeat(65) }], refused("variableKey", `${"k".repeat(63)}…`)],
+    ["a key with a space", [{ key: "fuel left" }], refused("variableKey", "fuel left")],
+    ["a key with an accent", [{ key: "débit" }], refused("variableKey", "débit")],
+    ["a standard key", [{ key: "gear.down" }], refused("variableKey", "gear.down")],
+    ["a key given twice", [fuel({}), fuel({ msfs: "FUEL" })], refused("variableKey", "fuel")],
+    ["a long label", [fuel({ label: "x".repeat(201) })], refused("shortText", "label")],
+    ["a long unit", [fuel({ unit: "x".repeat(201) })], refused("shortText", "unit")],
+    ...["sim/fuel left", "sim/fuel[x]", "sim/fuel[0", "sim/[0]fuel", "sim/é", "x".repeat(400)].map(
+      (xplane): [string, unknown[], ReturnType<typeof refused>] => [
+        `the X-Plane address ${xplane.slice(0, 20)}`,
+        [fuel({ xplane })],
+        refused("xplaneAddress", "fuel"),
+      ],
+    ),
+    ...[
+      "PLANE ALTITUDE|",
+      "A:PLANE ALTITUDE",
+      "FUEL:x",
+      "L:",
+      "FUEL|gallons é",
+      "X".repeat(256),
+    ].map((msfs): [string, unknown[], ReturnType<typeof refused>] => [
+      `the MSFS address ${msfs.slice(0, 20)}`,
+      [fuel({ msfs })],
+      refused("msfsAddress", "fuel"),
+    ]),
+  ])("refuses %s", (_case, variables, refusal) => {
+    expect(parseProfile(withVariables(...variables))).toEqual(refusal);
+  });
+
+  it("reads them as written, leaves out what says nothing, and gives them back after export", () => {
+    const written = [
+      {
+        msfs: "FUEL TANK LEFT MAIN QUANTITY:1|gallons",
+        unit: "gal",
+        xplane: "sim/flightmodel/weight/m_fuel[0]",
+        label: "Left tank",
+        key: "fuel.left",
+      },
+      { key: "k".repeat(64), xplane: "x".repeat(399), msfs: `L:${"X".repeat(253)}` },
+      { key: "apu_1-b", msfs: "L:A32NX_APU_N|percent", label: " ", note: "dropped", unit: 3 },
+      { key: "later" },
+    ];
+    const profile = parsed({ name: "N", phases, variables: written });
+    const read = [
+      ...written.slice(0, 2),
+      { key: "apu_1-b", msfs: "L:A32NX_APU_N|percent" },
+      { key: "later" },
+    ];
+    expect(profile.variables).toEqual(read);
+    const text = profileText(profile);
+    expect(text.indexOf('"variables"')).toBeLessThan(text.indexOf('"phases"'));
+    expect(Object.keys(JSON.parse(text).variables[0])).toEqual([
+      "key",
+      "label",
+      "unit",
+      "xplane",
+      "msfs",
+    ]);
+    expect(parsed(text)).toEqual(profile);
+  });
+
+  it("ignores a member that is no list", () => {
+    expect(parsed({ name: "N", phases, variables: { key: "fuel" } })).not.toHaveProperty(
+      "variables",
+    );
   });
 });
 

@@ -3,8 +3,10 @@
 // interface language; a limit is returned as such, for the interface to name in its language.
 
 import {
+  checkAddresses,
   checkCounts,
   checkProfileTexts,
+  checkVariables,
   LimitError,
   profileLimits,
   readRule,
@@ -16,6 +18,7 @@ import {
   type AutoCheck,
   type ChecklistItem,
   type ChecklistPhase,
+  type ProfileVariable,
 } from "./profile";
 
 export type ParseResult =
@@ -107,9 +110,32 @@ function readProfile(root: JsonRecord, name: string, phases: unknown[]): Aircraf
     const value = nonBlank(member(root, field));
     if (value !== undefined) profile[field] = value;
   }
+  const variables = member(root, "variables");
+  if (Array.isArray(variables)) profile.variables = readVariables(variables);
   profile.phases = phases.map((element, index) => readPhase(element, index, lists[index]));
   checkProfileTexts(profile);
   return profile;
+}
+
+/**
+ * A profile's own variables: each key exactly as written, the other members when they hold a
+ * text. Lenient with what it can leave out, strict with what would reach the simulator: throws a
+ * LimitError for a key or an address it cannot be asked for.
+ */
+function readVariables(list: unknown[]): ProfileVariable[] {
+  const variables = list.map((element) => {
+    const record = asRecord(element);
+    const key = member(record, "key");
+    const variable: ProfileVariable = { key: typeof key === "string" ? key : "" };
+    for (const field of ["label", "unit", "xplane", "msfs"] as const) {
+      const value = nonBlank(member(record, field));
+      if (value !== undefined) variable[field] = value;
+    }
+    return variable;
+  });
+  checkVariables(variables);
+  checkAddresses(variables);
+  return variables;
 }
 
 /** A phase's items, taken from "items" or else from "lines". */

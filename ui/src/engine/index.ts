@@ -4,6 +4,8 @@
 
 export {
   autoCheckOps,
+  compoundLimits,
+  compoundOps,
   copyProfile,
   emptyAircraft,
   identityOptions,
@@ -14,9 +16,13 @@ export {
   type AutoCheckOp,
   type ChecklistItem,
   type ChecklistPhase,
+  type CompoundCheck,
+  type CompoundOp,
+  type ProfileVariable,
   type SimSource,
   type SimStatus,
   type StateVariable,
+  type VariableCheck,
 } from "./profile";
 export { defaultAircraft } from "./library";
 export {
@@ -25,6 +31,7 @@ export {
   ChecklistProgress,
   evaluateAutoCheck,
   progressOf,
+  ruleLeaves,
   type ManualCheck,
   type Progress,
 } from "./autocheck";

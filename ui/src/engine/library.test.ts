@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { defaultAircraft } from "./library";
-import { emptyAircraft } from "./profile";
+import { emptyAircraft, type VariableCheck } from "./profile";
 
 const items = (index: number) => defaultAircraft[index].phases.flatMap((phase) => phase.items);
 
@@ -75,7 +75,7 @@ describe("the built-in library", () => {
     ]);
     const rules = defaultAircraft
       .flatMap((_, index) => items(index))
-      .flatMap((item) => item.autoCheck ?? []);
+      .flatMap((item) => (item.autoCheck as VariableCheck | undefined) ?? []);
     for (const rule of rules) {
       expect(variables).toContain(rule.variable);
       if (rule.op === "truthy") expect(rule).not.toHaveProperty("value");

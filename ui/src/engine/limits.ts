@@ -1,10 +1,19 @@
-// How large a profile may be, imported or stored. Real aircraft stay far below every figure (the
+// How large a profile may be, imported or stored, and what its own variables must be. Real aircraft stay far below every figure (the
 // largest built-in has 40 items); past them the page stops answering, since each simulator change
 // counts the ticks of every item of the selected aircraft, and a phase shows all of its items.
 // Measured in Chromium on a loaded 2-core machine, a change took about 40 ms with 40 items,
 // 130 ms with 2,000 in phases of 50, 240 ms with phases of 200; 31,000 items took 660 ms.
 
-import { identityOptions, isProfile, type AircraftProfile, type ChecklistItem } from "./profile";
+import {
+  copyVariable,
+  identityOptions,
+  isProfile,
+  mostProfileVariables,
+  stateVariables,
+  type AircraftProfile,
+  type ChecklistItem,
+  type ProfileVariable,
+} from "./profile";
 
 export const profileLimits = {
   /** Characters of an imported text. */
@@ -16,15 +25,33 @@ export const profileLimits = {
   shortText: 200,
   /** Characters of an action. */
   longText: 2_000,
-  /** Levels of a rule, the rule itself being the first; a well-formed one needs two. */
-  ruleDepth: 8,
-  /** Values in a rule, itself included; a well-formed one has at most six. */
-  ruleValues: 64,
+  /**
+   * Levels of a rule, the rule itself being the first. A rule on one variable needs two; each
+   * compound adds two (its record and its list), so eight nested compounds around a "between"
+   * need eighteen.
+   */
+  ruleDepth: 18,
+  /**
+   * Values in a rule, itself included. A rule on one variable has at most six, a compound of 64
+   * "between" rules 387: well past what a pilot writes, and a bound on what each state evaluates.
+   */
+  ruleValues: 512,
+  /** A profile's own variables. */
+  variables: mostProfileVariables,
+  /** Characters of a variable's key: letters, digits, ".", "_" and "-". */
+  variableKey: 64,
+  /** Characters of a variable's X-Plane address, a dataref name optionally with "[element]". */
+  xplaneAddress: 399,
+  /** Characters of a variable's MSFS address, "NAME[:index][|unit]" or "L:NAME[|unit]". */
+  msfsAddress: 255,
 } as const;
 
 export type ProfileLimit = keyof typeof profileLimits;
 
-/** The limit a profile goes past; `field` names the member whose text is too long. */
+/**
+ * The limit a profile goes past; `field` names the member whose text is too long, or the
+ * variable whose key or address is refused.
+ */
 export interface ExceededLimit {
   limit: ProfileLimit;
   max: number;
@@ -81,6 +108,47 @@ export function checkProfileTexts(profile: AircraftProfile): void {
       checkText(item.label, "label");
       checkText(item.action, "action", "longText");
     }
+  }
+}
+
+const keyForm = /^[A-Za-z0-9._-]+$/;
+
+/** How a refusal names a variable: its key, cut short when it is too long to show. */
+const shownKey = (key: string): string => (key.length > 64 ? `${key.slice(0, 63)}…` : key);
+
+/**
+ * Checks what every stored profile's variables must be: not too many, each key well formed, used
+ * once and not a standard variable's, each text short. The addresses are checked by an import.
+ */
+export function checkVariables(variables: readonly ProfileVariable[]): void {
+  if (variables.length > profileLimits.variables) exceed("variables");
+  const keys = new Set<string>();
+  for (const { key, label, unit } of variables) {
+    const wellFormed = key.length <= profileLimits.variableKey && keyForm.test(key);
+    const standard = (stateVariables as readonly string[]).includes(key);
+    if (!wellFormed || standard || keys.has(key)) exceed("variableKey", shownKey(key));
+    keys.add(key);
+    if (label !== undefined) checkText(label, "label");
+    if (unit !== undefined) checkText(unit, "unit");
+  }
+}
+
+/** A dataref name (printable ASCII without spaces or brackets), then optionally "[element]". */
+const xplaneForm = /^[\x21-\x5a\x5c\x5e-\x7e]+(\[[0-9]+\])?$/;
+/** "L:NAME", or a SimVar "NAME[:index]"; then optionally "|unit". Printable ASCII throughout. */
+const msfsForm =
+  /^(L:[\x21-\x7b\x7d\x7e][\x20-\x7b\x7d\x7e]*|[A-Za-z][A-Za-z0-9 _]*(:[0-9]+)?)(\|[\x20-\x7b\x7d\x7e]+)?$/;
+
+/** Checks that each address is one the simulator can be asked for, as an import must. */
+export function checkAddresses(variables: readonly ProfileVariable[]): void {
+  for (const { key, xplane, msfs } of variables) {
+    if (
+      xplane !== undefined &&
+      !(xplane.length <= profileLimits.xplaneAddress && xplaneForm.test(xplane))
+    )
+      exceed("xplaneAddress", shownKey(key));
+    if (msfs !== undefined && !(msfs.length <= profileLimits.msfsAddress && msfsForm.test(msfs)))
+      exceed("msfsAddress", shownKey(key));
   }
 }
 
@@ -144,6 +212,10 @@ export function readStoredProfile(value: unknown): AircraftProfile | undefined {
     const copy = { schemaVersion: 1, id: value.id, name: value.name } as AircraftProfile;
     for (const field of identityOptions) {
       if (value[field] !== undefined) copy[field] = value[field];
+    }
+    if (value.variables !== undefined) {
+      checkVariables(value.variables);
+      copy.variables = value.variables.map(copyVariable);
     }
     copy.phases = value.phases.map((phase) => ({
       id: phase.id,

@@ -2,28 +2,7 @@
 
 import type { SimSource } from "../bridge/sim-link";
 
-/** The seventeen variables the core sends, in the order the editor offers them. */
-export const stateVariables = [
-  "gear.down",
-  "flaps.position",
-  "parkingBrake",
-  "avionics.master",
-  "battery.master",
-  "lights.landing",
-  "lights.beacon",
-  "engine.running",
-  "altitude.msl",
-  "speed.ias",
-  "lights.strobe",
-  "lights.nav",
-  "lights.taxi",
-  "pitot.heat",
-  "autopilot.master",
-  "spoilers.armed",
-  "seatbelt.sign",
-] as const;
-
-export type StateVariable = (typeof stateVariables)[number];
+export { stateVariables, type StateVariable } from "../bridge/sim-link";
 
 /** The latest cockpit state: present variables only; the core writes null for NaN and infinity. */
 export type AircraftState = Readonly<Record<string, boolean | number | null>>;
@@ -146,11 +125,21 @@ export function copyProfile(profile: AircraftProfile): AircraftProfile {
   for (const field of identityOptions) {
     if (profile[field] !== undefined) copy[field] = profile[field];
   }
+  if (profile.variables !== undefined) copy.variables = profile.variables.map(copyVariable);
   copy.phases = profile.phases.map((phase) => ({
     id: phase.id,
     name: phase.name,
     items: phase.items.map(copyItem),
   }));
+  return copy;
+}
+
+/** A plain copy of a variable, its members in document order. */
+export function copyVariable(variable: ProfileVariable): ProfileVariable {
+  const copy = {} as ProfileVariable;
+  for (const field of variableFields) {
+    if (variable[field] !== undefined) copy[field] = variable[field];
+  }
   return copy;
 }
 
@@ -170,6 +159,14 @@ function isItem(value: unknown): value is ChecklistItem {
   return isRecord(value) && isString(value.id) && isString(value.label) && isString(value.action);
 }
 
+function isVariable(value: unknown): value is ProfileVariable {
+  return (
+    isRecord(value) &&
+    isString(value.key) &&
+    variableFields.every((field) => value[field] === undefined || isString(value[field]))
+  );
+}
+
 function isPhase(value: unknown): value is ChecklistPhase {
   return (
     isRecord(value) &&
@@ -187,6 +184,8 @@ export function isProfile(value: unknown): value is AircraftProfile {
     isString(value.id) &&
     isString(value.name) &&
     identityOptions.every((field) => value[field] === undefined || isString(value[field])) &&
+    (value.variables === undefined ||
+      (Array.isArray(value.variables) && value.variables.every(isVariable))) &&
     Array.isArray(value.phases) &&
     value.phases.length > 0 &&
     value.phases.every(isPhase)

@@ -78,6 +78,96 @@ describe("a rule that can never work as written", () => {
   });
 });
 
+describe("a rule on the profile's own variables, or made of rules", () => {
+  const own = [{ key: "fuel.left", xplane: "sim/fuel[0]" }];
+  const fuel = (op: string, value?: unknown) => ({ variable: "fuel.left", op, value });
+  const gear = { variable: "gear.down", op: "truthy" };
+  const nested = (depth: number): unknown =>
+    depth === 0 ? gear : { op: "any", rules: [nested(depth - 1)] };
+
+  it.each<[string, unknown, ReturnType<typeof ruleProblem>]>([
+    ["eq on an own variable", fuel("eq", 40), undefined],
+    [
+      "eq with a boolean",
+      fuel("eq", true),
+      {
+        kind: "valueType",
+        variable: "fuel.left",
+        op: "eq",
+        expected: "number",
+      },
+    ],
+    [
+      "ge, le and between on an own variable",
+      { op: "all", rules: [fuel("ge", 1), fuel("le", 9), fuel("between", [1, 9])] },
+      undefined,
+    ],
+    ["truthy on an own variable", fuel("truthy"), undefined],
+    [
+      "le without a number",
+      fuel("le", "9"),
+      {
+        kind: "valueType",
+        variable: "fuel.left",
+        op: "le",
+        expected: "number",
+      },
+    ],
+    [
+      "ge on an on-off variable",
+      { variable: "gear.down", op: "ge", value: 1 },
+      {
+        kind: "notANumber",
+        variable: "gear.down",
+        op: "ge",
+      },
+    ],
+    [
+      "a variable of no one inside a compound",
+      { op: "any", rules: [gear, fuel("gt", 1), { variable: "fuel.right", op: "truthy" }] },
+      {
+        kind: "unknownVariable",
+        variable: "fuel.right",
+      },
+    ],
+    ["a compound without rules", { op: "all", rules: [] }, { kind: "emptyCompound", op: "all" }],
+    ["a compound without a list", { op: "any" }, { kind: "emptyCompound", op: "any" }],
+    [
+      "an empty compound inside another",
+      { op: "any", rules: [gear, { op: "all", rules: [] }] },
+      {
+        kind: "emptyCompound",
+        op: "all",
+      },
+    ],
+    [
+      "65 rules",
+      { op: "any", rules: Array(65).fill(gear) },
+      { kind: "compoundTooWide", op: "any", max: 64 },
+    ],
+    ["64 rules", { op: "any", rules: Array(64).fill(gear) }, undefined],
+    ["eight compounds deep", nested(8), undefined],
+    ["nine compounds deep", nested(9), { kind: "compoundTooDeep", max: 8 }],
+  ])("%s", (_, rule, problem) => {
+    expect(ruleProblem(rule, own)).toEqual(problem);
+  });
+
+  it("knows the variables of the profile reported on, and only them", () => {
+    const autoCheck = { variable: "fuel.left", op: "gt" as const, value: 1 };
+    const items = [{ id: "i", label: "Fuel", action: "", autoCheck }];
+    const profile: AircraftProfile = {
+      schemaVersion: 1,
+      id: "x",
+      name: "X",
+      phases: [{ id: "p", name: "P", items }],
+    };
+    expect(ruleReports({ ...profile, variables: own })).toEqual([]);
+    expect(ruleReports(profile).map((report) => report.problem)).toEqual([
+      { kind: "unknownVariable", variable: "fuel.left" },
+    ]);
+  });
+});
+
 describe("the rule report of a profile", () => {
   it("names each item with a problem by its phase and label, in document order", () => {
     const profile: AircraftProfile = {

@@ -1,18 +1,27 @@
 // Rules that can never do what they say: a variable the core never sends, an operator the
-// evaluator does not know, a value of another type than the variable's. They still evaluate (to
-// false, or for "neq" to true), so they are found here and named to the pilot instead.
+// evaluator does not know, a value of another type than the variable's, a compound that holds
+// no rule or more than it may. They still evaluate (to false, or for "neq" to true), so they are
+// found here and named to the pilot instead.
 
-import { isRecord, stateVariables, type AircraftProfile, type StateVariable } from "./profile";
+import { isCompound } from "./autocheck";
+import {
+  compoundLimits,
+  isRecord,
+  stateVariables,
+  type AircraftProfile,
+  type CompoundOp,
+  type ProfileVariable,
+  type StateVariable,
+} from "./profile";
 
-/** The three variables the core sends as numbers; the fourteen others are booleans. */
+/** The three standard variables the core sends as numbers; the fourteen others are booleans. */
 const numericVariables: ReadonlySet<string> = new Set<StateVariable>([
   "flaps.position",
   "altitude.msl",
   "speed.ias",
 ]);
 
-const isKnownVariable = (variable: string): boolean =>
-  (stateVariables as readonly string[]).includes(variable);
+const standardVariables: ReadonlySet<string> = new Set(stateVariables);
 
 export type RuleProblem =
   /** Not a record with a variable name: null, a text, a list, a record without "variable". */
@@ -20,20 +29,42 @@ export type RuleProblem =
   | { kind: "unknownVariable"; variable: string }
   /** `op` is the operator as written in JSON, "" when there is none. */
   | { kind: "unknownOperator"; op: string }
-  /** "gt", "lt" or "between" on a variable that is on or off. */
+  /** A comparison of numbers on a variable that is on or off. */
   | { kind: "notANumber"; variable: string; op: string }
   | { kind: "valueType"; variable: string; op: string; expected: "boolean" | "number" | "range" }
   /** "between" bounds given high first: no value lies in that range. */
-  | { kind: "emptyRange"; variable: string; low: number; high: number };
+  | { kind: "emptyRange"; variable: string; low: number; high: number }
+  /** An "all" or "any" whose "rules" is no list, or an empty one. */
+  | { kind: "emptyCompound"; op: CompoundOp }
+  | { kind: "compoundTooWide"; op: CompoundOp; max: number }
+  /** A compound inside more compounds than rules may nest. */
+  | { kind: "compoundTooDeep"; max: number };
 
 const isNumber = (value: unknown): value is number => typeof value === "number";
 
-/** What keeps a rule from ever working as written, or undefined for a rule that can tick. */
-export function ruleProblem(rule: unknown): RuleProblem | undefined {
-  if (!isRecord(rule) || typeof rule.variable !== "string") return { kind: "notARule" };
+/**
+ * What keeps a rule from ever working as written, or undefined for a rule that can tick. The
+ * profile's own `variables` are known too, as numbers.
+ */
+export function ruleProblem(
+  rule: unknown,
+  variables: readonly ProfileVariable[] = [],
+): RuleProblem | undefined {
+  return problemOf(rule, new Set(variables.map((variable) => variable.key)), 1);
+}
+
+function problemOf(
+  rule: unknown,
+  own: ReadonlySet<string>,
+  depth: number,
+): RuleProblem | undefined {
+  if (!isRecord(rule)) return { kind: "notARule" };
+  if (isCompound(rule)) return compoundProblem(rule, own, depth);
+  if (typeof rule.variable !== "string") return { kind: "notARule" };
   const { variable, op, value } = rule;
-  if (!isKnownVariable(variable)) return { kind: "unknownVariable", variable };
-  const numeric = numericVariables.has(variable);
+  const standard = standardVariables.has(variable);
+  if (!standard && !own.has(variable)) return { kind: "unknownVariable", variable };
+  const numeric = !standard || numericVariables.has(variable);
   switch (op) {
     case "truthy":
       return undefined;
@@ -43,7 +74,9 @@ export function ruleProblem(rule: unknown): RuleProblem | undefined {
       return typeof value === expected ? undefined : { kind: "valueType", variable, op, expected };
     }
     case "gt":
+    case "ge":
     case "lt":
+    case "le":
       if (!numeric) return { kind: "notANumber", variable, op };
       return isNumber(value) ? undefined : { kind: "valueType", variable, op, expected: "number" };
     case "between": {
@@ -58,6 +91,24 @@ export function ruleProblem(rule: unknown): RuleProblem | undefined {
   }
 }
 
+/** The compound's own problem, else the first of the rules it holds. */
+function compoundProblem(
+  rule: { op: CompoundOp; rules: unknown },
+  own: ReadonlySet<string>,
+  depth: number,
+): RuleProblem | undefined {
+  const { op, rules } = rule;
+  if (depth > compoundLimits.depth) return { kind: "compoundTooDeep", max: compoundLimits.depth };
+  if (!Array.isArray(rules) || rules.length === 0) return { kind: "emptyCompound", op };
+  if (rules.length > compoundLimits.rules)
+    return { kind: "compoundTooWide", op, max: compoundLimits.rules };
+  for (const inner of rules) {
+    const problem = problemOf(inner, own, depth + 1);
+    if (problem) return problem;
+  }
+  return undefined;
+}
+
 /** One item whose rule has a problem, named by its phase and its own label. */
 export interface RuleReport {
   phaseId: string;
@@ -69,11 +120,12 @@ export interface RuleReport {
 
 /** Every item of the profile with a rule that has a problem, in document order. */
 export function ruleReports(profile: AircraftProfile): RuleReport[] {
+  const own = new Set((profile.variables ?? []).map((variable) => variable.key));
   const reports: RuleReport[] = [];
   for (const phase of profile.phases) {
     for (const item of phase.items) {
       if (item.autoCheck === undefined) continue;
-      const problem = ruleProblem(item.autoCheck);
+      const problem = problemOf(item.autoCheck, own, 1);
       if (problem) {
         reports.push({
           phaseId: phase.id,

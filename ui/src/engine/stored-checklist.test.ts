@@ -182,6 +182,27 @@ describe("unusable stored data", () => {
     ]);
   });
 
+  it("keeps a profile's own variables as written, and puts aside a profile whose list is broken", () => {
+    const withVariables = (id: string, variables: unknown) => ({ ...profile(id), variables });
+    const kept = withVariables("kept", [
+      { key: "fuel", label: "Fuel", unit: "gal", xplane: "sim/fuel[0]", msfs: "L:FUEL" },
+      { key: "apu" },
+    ]);
+    const broken = [
+      withVariables("no-list", { key: "fuel" }),
+      withVariables("no-key", [{ label: "Fuel" }]),
+      withVariables("twice", [{ key: "fuel" }, { key: "fuel" }]),
+      withVariables("standard", [{ key: "gear.down" }]),
+      withVariables("not-text", [{ key: "fuel", unit: 1 }]),
+    ];
+    const store = storeWith({ customAircraft: [kept, ...broken] });
+    expect(store.customAircraft).toEqual([kept]);
+    expect(fixture.medium.asides.map((aside) => aside.part)).toEqual(
+      broken.map((entry) => ({ profile: entry.name })),
+    );
+    expect(lastDocument().customAircraft).toEqual([kept]);
+  });
+
   it("names a profile by its name, else its id, shortened past 80 characters", () => {
     const long = "N".repeat(300);
     storeWith({ customAircraft: [{ name: " ", id: "only-id" }, { name: long }] });

@@ -59,7 +59,7 @@ describe("the import dialog", () => {
     [
       "a rule nested 100,000 deep",
       `{"name":"N","phases":[{"items":[{"autoCheck":${"[".repeat(100_000)}${"]".repeat(100_000)}}]}]}`,
-      ["• An auto-validation rule is nested too deeply: at most 8 levels."],
+      ["• An auto-validation rule is nested too deeply: at most 18 levels."],
     ],
     [
       "a phase of 201 items",
