@@ -47,7 +47,11 @@ void XPlaneProvider::watch(const WatchedVariables& variables) {
     const auto change = watched_.replace(variables);
     // Without a socket there is nothing to change: the next subscription asks for the whole set.
     if (!socket_) return;
-    for (const auto index : change.dropped) pending_.push_back({kRrefCancelFrequency, index});
+    // What the new set made moot goes, so that a page changing its set often grows no queue.
+    std::erase_if(pending_, [this](const Request& request) { return !applies(request); });
+    for (const auto index : change.dropped) {
+        if (asked_.contains(index)) pending_.push_back({kRrefCancelFrequency, index});
+    }
     for (const auto index : change.added) pending_.push_back({kRrefSubscribeFrequency, index});
 }
 
@@ -73,26 +77,30 @@ void XPlaneProvider::send_pending() {
     while (socket_ && sent_since_poll_ < kXPlaneRequestsPerPoll && !pending_.empty()) {
         const Request request = pending_.front();
         pending_.pop_front();
-        if (send(request)) ++sent_since_poll_;
+        if (!applies(request)) continue;
+        send(request);
+        ++sent_since_poll_;
     }
 }
 
-// Sends one queued request; false when it no longer applies: a variable dropped before it was
-// asked for, or one never asked for that is to be cancelled.
-bool XPlaneProvider::send(Request request) {
+// Whether a queued request still means something: a variable dropped before it was asked for is
+// not asked for, and a cancellation needs a subscription to cancel.
+bool XPlaneProvider::applies(Request request) const {
+    if (request.frequency == kRrefCancelFrequency) return asked_.contains(request.index);
+    return path_of(request.index).has_value();
+}
+
+// A request that does not go out is left to the next subscription.
+void XPlaneProvider::send(Request request) {
     if (request.frequency == kRrefCancelFrequency) {
         const auto asked = asked_.find(request.index);
-        if (asked == asked_.end()) return false;
         socket_->send_to(port_, rref_request(kRrefCancelFrequency, asked->first, asked->second));
         asked_.erase(asked);
-        return true;
+        return;
     }
-    const auto path = path_of(request.index);
-    if (!path) return false;
-    // A request that does not go out is left to the next subscription.
-    socket_->send_to(port_, rref_request(request.frequency, request.index, *path));
-    asked_.insert_or_assign(request.index, std::string(*path));
-    return true;
+    const std::string_view path = *path_of(request.index);
+    socket_->send_to(port_, rref_request(request.frequency, request.index, path));
+    asked_.insert_or_assign(request.index, std::string(path));
 }
 
 std::optional<std::string_view> XPlaneProvider::path_of(std::int32_t index) const {

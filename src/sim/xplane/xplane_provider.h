@@ -55,7 +55,8 @@ private:
 
     void subscribe();
     void send_pending();
-    bool send(Request request);
+    bool applies(Request request) const;
+    void send(Request request);
     std::optional<std::string_view> path_of(std::int32_t index) const;
     void close_socket();
     bool subscription_is_due(MonoTime now) const;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,15 +130,19 @@ TEST_F(XPlaneWatchedTest, AReconnectAsksForEverythingAgainAndForgetsTheWatchedVa
     expect_requests({cancelled.begin() + 17, cancelled.end()}, {{0, 17, "sim/a"}}, new_port);
 }
 
+WatchedVariables numbered(const std::string& prefix, int count) {
+    WatchedVariables variables;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        variables.push_back(xplane_variable(name, "sim/" + name));
+    }
+    return variables;
+}
+
 // X-Plane reads about 140 requests a frame: a long list goes out over the following polls, the
 // table first, each dataref once.
 TEST_F(XPlaneWatchedTest, AThousandDatarefsGoOutOverSeveralPolls) {
-    WatchedVariables variables;
-    for (int i = 0; i < 1000; ++i) {
-        variables.push_back(
-            xplane_variable("v" + std::to_string(i), "sim/v[" + std::to_string(i) + "]"));
-    }
-    provider->watch(variables);
+    provider->watch(numbered("v", 1000));
     provider->connect();
     std::vector<SeenRequest> all = requests();
     std::vector<std::size_t> batches = {all.size()};
@@ -155,7 +160,7 @@ TEST_F(XPlaneWatchedTest, AThousandDatarefsGoOutOverSeveralPolls) {
     for (std::size_t i = 17; i < all.size(); ++i) {
         EXPECT_EQ(all[i].index, static_cast<std::int32_t>(i));
         EXPECT_EQ(all[i].frequency, 10);
-        EXPECT_EQ(all[i].path, "sim/v[" + std::to_string(i - 17) + "]");
+        EXPECT_EQ(all[i].path, "sim/v" + std::to_string(i - 17));
         EXPECT_EQ(all[i].from_port, port);
     }
 
@@ -163,6 +168,38 @@ TEST_F(XPlaneWatchedTest, AThousandDatarefsGoOutOverSeveralPolls) {
     const std::string state = state_when([](const SimReading& r) { return has(r, "v999"); });
     EXPECT_TRUE(state.starts_with(R"({"v0":6.0,)")) << state;
     EXPECT_TRUE(state.ends_with(R"(,"v999":7.0})")) << state;
+}
+
+// A page that changes its set faster than the requests go out: what a newer set made moot is
+// never sent, and what did go out is cancelled.
+TEST_F(XPlaneWatchedTest, SetsChangedFasterThanTheyGoOutSendOnlyWhatTheNewestNeeds) {
+    provider->watch(numbered("a", 123));
+    provider->connect();
+    std::vector<SeenRequest> all = requests();
+    const std::uint16_t port = expect_table(all, 0, 10);
+    all.erase(all.begin(), all.begin() + kRrefDatarefCount);
+    provider->poll();  // the connecting pass's
+    const auto poll_and_read = [&] {
+        provider->poll();
+        const auto seen = requests();
+        EXPECT_LE(seen.size(), kXPlaneRequestsPerPoll);
+        all.insert(all.end(), seen.begin(), seen.end());
+    };
+    for (const char* prefix : {"b", "c", "d", "e"}) {
+        provider->watch(numbered(prefix, 1000));
+        poll_and_read();
+    }
+    provider->watch(numbered("f", 1000));
+    for (int poll = 0; poll < 20; ++poll) poll_and_read();
+    std::map<std::string, int> subscribed;  // by first letter of the key, less cancelled
+    for (const auto& request : all) {
+        EXPECT_EQ(request.from_port, port);
+        subscribed[request.path.substr(4, 1)] += request.frequency > 0 ? 1 : -1;
+    }
+    // Each older set went out in part in the polls between changes, and that part is cancelled.
+    EXPECT_EQ(subscribed, (std::map<std::string, int>{
+                              {"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 1000}}));
+    EXPECT_EQ(all.size(), 123u + 4 * 140u + 123u + 1000u);
 }
 
 }  // namespace
