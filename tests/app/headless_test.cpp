@@ -41,11 +41,16 @@ TEST(HeadlessCommands, AnswersEveryLine) {
         {"not json",
          R"({"id":null,"ok":false,"error":"a command line must be a JSON object: it is not JSON"})"},
         {"[1,2]", R"({"id":null,"ok":false,"error":"a command line must be a JSON object"})"},
+        {R"({"id":6,"command":"watch_variables","args":{"variables":[{"key":"fuel","xplane":"sim/fuel[0]"}]}})",
+         R"({"id":6,"ok":true,"value":null})"},
+        {R"({"id":7,"command":"watch_variables","args":{"variables":[{"key":"gear.down","msfs":"GEAR"}]}})",
+         R"({"id":7,"ok":false,"error":"watch_variables: variable 1 (\"gear.down\"): the key is a standard variable's"})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(answer_command_line(table, c.line).dump(), c.answer) << c.line;
     }
     EXPECT_EQ(control->selected(), SimSource::xplane);
+    EXPECT_EQ(*control->watched(), (WatchedVariables{{"fuel", "sim/fuel[0]", std::nullopt}}));
 }
 
 // Lines that once crashed the program or ran a command the line did not fully say.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -35,17 +37,27 @@ public:
         }
         if (!streaming) return;
         for (const auto& [port, rows] : subscriptions_) {
-            if (rows.size() == kRrefDatarefCount) peer_.send_to(port, reply);
+            if (subscribes_the_table(rows)) peer_.send_to(port, reply);
         }
     }
 
     std::size_t subscribed_ports() const { return subscriptions_.size(); }
+    // Whether some port has asked for row `index` and not cancelled it.
+    bool subscribed(std::int32_t index) const {
+        return std::any_of(subscriptions_.begin(), subscriptions_.end(),
+                           [index](const auto& port) { return port.second.contains(index); });
+    }
     int requests_seen() const { return requests_seen_; }
 
     std::vector<std::uint8_t> reply;
     bool streaming = false;
 
 private:
+    static bool subscribes_the_table(const std::set<std::int32_t>& rows) {
+        return std::distance(rows.begin(), rows.lower_bound(kRrefDatarefCount)) ==
+               kRrefDatarefCount;
+    }
+
     testing::LoopbackPeer peer_;
     std::map<std::uint16_t, std::set<std::int32_t>> subscriptions_;
     int requests_seen_ = 0;
@@ -127,6 +139,33 @@ TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
     EXPECT_TRUE(serve_until([&] { return xplane->subscribed_ports() == 0; }));
     EXPECT_GE(xplane->requests_seen(), 2 * kRrefDatarefCount) << "subscribe, then cancel";
 
+    child->close_stdin();
+    EXPECT_EQ(child->wait(5s), 0);
+}
+
+// The page's watch reaches X-Plane: the dataref is asked for on an index after the table, and
+// its value follows the standard ones in the state.
+TEST_F(XPlaneHeadless, PrintsTheWatchedDatarefsValues) {
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(next_line().is_null()) << "line " << i;
+    child->write_line(
+        R"({"id":1,"command":"watch_variables","args":{"variables":[)"
+        R"({"key":"fuel.left","xplane":"sim/flightmodel/weight/m_fuel[0]","msfs":"FUEL|kg"},)"
+        R"({"key":"apu","msfs":"L:APU"}]}})");
+    EXPECT_EQ(next_line(), json::parse(R"({"id":1,"ok":true,"value":null})"));
+    select(2, "xplane");
+    EXPECT_EQ(next_line(), json::parse(R"({"id":2,"ok":true,"value":null})"));
+    EXPECT_EQ(next_line(), status("xplane", false));
+    ASSERT_TRUE(serve_until([&] { return xplane->subscribed(kRrefDatarefCount); }));
+
+    xplane->reply = testing::rref_reply({{kRrefDatarefCount, 250.0f}, {0, 1.0f}});
+    xplane->streaming = true;
+    EXPECT_EQ(next_line(), status("xplane", true));
+    EXPECT_EQ(next_line(), state(R"({"gear.down":true,"fuel.left":250.0})"));
+
+    // A set without it cancels it.
+    child->write_line(R"({"id":3,"command":"watch_variables","args":{"variables":[]}})");
+    EXPECT_TRUE(serve_until([&] { return !xplane->subscribed(kRrefDatarefCount); }));
+    EXPECT_EQ(xplane->subscribed_ports(), 1u);
     child->close_stdin();
     EXPECT_EQ(child->wait(5s), 0);
 }
