@@ -26,6 +26,7 @@ function recordingSink() {
   const sink: SimEventSink = {
     updateAircraftState: (state) => received.push(["state", state]),
     setStatus: (status) => received.push(["status", status]),
+    addVariableProblem: (key, problem) => received.push(["problem", key, problem]),
   };
   return { received, sink };
 }
@@ -65,7 +66,7 @@ describe("loadCoreFlags", () => {
 });
 
 describe("CoreLink", () => {
-  it("subscribes to both events before sending the source, then hands on well-formed events", async () => {
+  it("subscribes to the events before sending the source, then hands on well-formed events", async () => {
     const bridge = new RecordingBridge();
     const link = new CoreLink(bridge);
     const { received, sink } = recordingSink();
@@ -73,6 +74,7 @@ describe("CoreLink", () => {
     expect(bridge.log).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      "listen variable-problem",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
     ]);
@@ -80,9 +82,13 @@ describe("CoreLink", () => {
     bridge.hub.emit("sim-status", { source: "msfs", connected: true });
     bridge.hub.emit("sim-status", "garbage");
     bridge.hub.emit("aircraft-state", { parkingBrake: true });
+    const problem = { source: "msfs", problem: "SimVar not found" };
+    bridge.hub.emit("variable-problem", { key: "fuel.left", ...problem });
+    bridge.hub.emit("variable-problem", { key: 3, ...problem });
     expect(received).toEqual([
       ["status", { source: "msfs", connected: true }],
       ["state", { parkingBrake: true }],
+      ["problem", "fuel.left", problem],
     ]);
   });
 
@@ -100,7 +106,7 @@ describe("CoreLink", () => {
     const bridge = new RecordingBridge();
     const choice = { simSource: "xplane", msfsAddress: "", xplaneAddress: "", ...stored };
     await new CoreLink(bridge).startSimLink(recordingSink().sink, choice);
-    expect(bridge.log.slice(2)).toEqual([
+    expect(bridge.log.slice(3)).toEqual([
       ...addresses.map(
         ([source, address]) => `set_sim_address ${JSON.stringify({ source, address })}`,
       ),
@@ -119,7 +125,12 @@ describe("CoreLink", () => {
     link.sendSimSource("msfs");
     link.sendSimAddress("xplane", "sim-pc", true);
     link.sendStateWatch({ "gear.down": [1] });
-    expect(bridge.log).toEqual(["listen aircraft-state", "listen sim-status"]);
+    link.sendVariableWatch([{ key: "fuel.left", xplane: "sim/fuel[0]" }]);
+    expect(bridge.log).toEqual([
+      "listen aircraft-state",
+      "listen sim-status",
+      "listen variable-problem",
+    ]);
     expect(link.paintsOpacity).toBe(false);
   });
 

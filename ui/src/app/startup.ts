@@ -4,7 +4,9 @@
 
 import { appWindowFade, type ScreenRole, type WindowFade } from "../bridge/app-bridge";
 import { coreCommands, type Bridge, type CoreCommands } from "../bridge/bridge";
+import type { WatchedVariable } from "../bridge/sim-link";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
+import type { VariableProblem } from "../engine/sim.svelte";
 import { addressInUse, type AddressedSource } from "../settings/sim-address";
 
 export interface CoreFlags {
@@ -34,6 +36,7 @@ export async function loadCoreFlags(bridge: Pick<Bridge, "invoke">): Promise<Cor
 export interface SimEventSink {
   updateAircraftState(state: AircraftState): void;
   setStatus(status: SimStatus): void;
+  addVariableProblem(key: string, problem: VariableProblem): void;
 }
 
 function isSimStatus(payload: unknown): payload is SimStatus {
@@ -41,6 +44,15 @@ function isSimStatus(payload: unknown): payload is SimStatus {
     isRecord(payload) &&
     typeof payload.source === "string" &&
     typeof payload.connected === "boolean"
+  );
+}
+
+function isVariableProblem(payload: unknown): payload is VariableProblem & { key: string } {
+  return (
+    isRecord(payload) &&
+    typeof payload.key === "string" &&
+    typeof payload.source === "string" &&
+    typeof payload.problem === "string"
   );
 }
 
@@ -75,7 +87,7 @@ export class CoreLink {
   }
 
   /**
-   * Subscribes to both core events and only then tells the core the addresses and the source, so
+   * Subscribes to the core's events and only then tells the core the addresses and the source, so
    * no event of the new source can be missed and the source starts out at the pilot's address.
    * The start-up calls it once: a second subscription would deliver every event twice.
    */
@@ -85,6 +97,12 @@ export class CoreLink {
     );
     await this.#bridge.listen("sim-status", (payload) => {
       if (isSimStatus(payload)) sim.setStatus(payload);
+    });
+    await this.#bridge.listen("variable-problem", (payload) => {
+      if (isVariableProblem(payload)) {
+        const { key, source, problem } = payload;
+        sim.addVariableProblem(key, { source, problem });
+      }
     });
     if (this.#screen === "second") return;
     this.sendSimAddress("msfs", choice.msfsAddress);
@@ -99,6 +117,12 @@ export class CoreLink {
   sendStateWatch(variables: Record<string, number[]>): void {
     if (this.#screen === "second") return;
     this.#ignoreFailure(this.#bridge.invoke("watch_state", { variables }));
+  }
+
+  /** The selected aircraft's own variables its rules read; the desktop's checklist decides them. */
+  sendVariableWatch(variables: WatchedVariable[]): void {
+    if (this.#screen === "second") return;
+    this.#ignoreFailure(this.#bridge.invoke("watch_variables", { variables }));
   }
 
   /**

@@ -1,7 +1,13 @@
 // The core's argument checks as the fake core makes them: stored documents, arguments, key
-// combinations and control bindings, refused in the core's own words.
+// combinations, control bindings and watched variables, refused in the core's own words.
 
 import { controlActions, type ControlAction } from "./control-actions";
+import {
+  mostWatchedVariables,
+  watchedEntryName,
+  watchedVariableProblem,
+  type WatchedVariable,
+} from "./sim-link";
 import { storedDocuments, type MemberType } from "./stored-documents";
 
 type Args = Record<string, unknown>;
@@ -126,4 +132,25 @@ export function controlsArg(args: Args): FakeControls {
     bindings[controlAction("set_controls", name)] = bindingArg(name, entry);
   }
   return { keys, buttons, bindings };
+}
+
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
+
+/** The variables of "watch_variables", refused whole for the first entry the core refuses. */
+export function watchedVariablesArg(args: Args): WatchedVariable[] {
+  const list = args.variables;
+  if (!Array.isArray(list))
+    refuse('watch_variables: "variables" must be a list of {"key", "xplane", "msfs"}');
+  if (list.length > mostWatchedVariables)
+    refuse(`watch_variables: more than ${mostWatchedVariables} variables`);
+  const keys = new Set<unknown>();
+  return list.map((entry: unknown, position) => {
+    if (!isObject(entry)) refuse(`watch_variables: variable ${position + 1} is not an object`);
+    const problem =
+      watchedVariableProblem(entry) ?? (keys.has(entry.key) ? "the key is given twice" : undefined);
+    if (problem) refuse(`watch_variables: ${watchedEntryName(position, entry)}: ${problem}`);
+    keys.add(entry.key);
+    return structuredClone(entry) as unknown as WatchedVariable;
+  });
 }

@@ -172,6 +172,85 @@ describe("FakeCore", () => {
     expect(changes).toEqual([{ key: "fdc:checklist", text: '{"a":1}', revision: 2 }]);
   });
 
+  const variable = (key: string, addresses: object = { xplane: "sim/own/value" }) => ({
+    key,
+    ...addresses,
+  });
+  const tooMany = Array.from({ length: 1001 }, (_, n) => variable(`v${n}`));
+
+  const keyForm = "the key must be 1 to 64 letters, digits, '.', '_' or '-'";
+  const xplaneForm = "the X-Plane address must be 1 to 399 printable ASCII characters";
+
+  test.each<[string, unknown, string]>([
+    ["no list", {}, '"variables" must be a list of {"key", "xplane", "msfs"}'],
+    ["an object", { variables: {} }, '"variables" must be a list of {"key", "xplane", "msfs"}'],
+    ["1,001 variables", { variables: tooMany }, "more than 1000 variables"],
+    ["an entry that is a text", { variables: ["fuel"] }, "variable 1 is not an object"],
+    ["no key", { variables: [{ xplane: "a" }] }, 'variable 1: "key" must be a string'],
+    ["an empty key", { variables: [variable("")] }, `variable 1: ${keyForm}`],
+    ["a key of 65", { variables: [variable("k".repeat(65))] }, `variable 1: ${keyForm}`],
+    ["a key with a space", { variables: [variable("fuel left")] }, `variable 1: ${keyForm}`],
+    [
+      "a standard key",
+      { variables: [variable("fuel"), variable("gear.down")] },
+      `variable 2 ("gear.down"): the key is a standard variable's`,
+    ],
+    [
+      "a key given twice",
+      { variables: [variable("fuel"), variable("fuel", { msfs: "FUEL" })] },
+      `variable 2 ("fuel"): the key is given twice`,
+    ],
+    [
+      "no address",
+      { variables: [variable("fuel", {})] },
+      `variable 1 ("fuel"): neither "xplane" nor "msfs" is given`,
+    ],
+    [
+      "an address that is no text",
+      { variables: [variable("f", { xplane: "a", msfs: 1 })] },
+      `variable 1 ("f"): "msfs" must be a string`,
+    ],
+    [
+      "an empty X-Plane address",
+      { variables: [variable("f", { xplane: "" })] },
+      `variable 1 ("f"): ${xplaneForm}`,
+    ],
+    [
+      "an X-Plane address of 400",
+      { variables: [variable("f", { xplane: "x".repeat(400) })] },
+      `variable 1 ("f"): ${xplaneForm}`,
+    ],
+    [
+      "an X-Plane address with é",
+      { variables: [variable("f", { xplane: "é" })] },
+      `variable 1 ("f"): ${xplaneForm}`,
+    ],
+    [
+      "an MSFS address of 256 bytes",
+      { variables: [variable("f", { msfs: "é".repeat(128) })] },
+      `variable 1 ("f"): the MSFS address must be 1 to 255 bytes`,
+    ],
+  ])("refuses to watch %s, whole", async (_case, args, reason) => {
+    const core = new FakeCore();
+    await core.invoke("watch_variables", { variables: [variable("kept")] });
+    const answer = core.invoke("watch_variables", args as Record<string, unknown>);
+    await expect(answer).rejects.toThrow(new Error(`watch_variables: ${reason}`));
+    expect(core.watchedVariables).toEqual([variable("kept")]);
+  });
+
+  test("watches the variables given, replacing the last set", async () => {
+    const core = new FakeCore();
+    const set = [
+      variable("fuel.left", { xplane: "sim/flightmodel/weight/m_fuel[0]" }),
+      variable("apu", { msfs: "L:APU_RUNNING|Bool" }),
+      variable("k".repeat(64), { xplane: "x".repeat(399), msfs: "x".repeat(255) }),
+    ];
+    await expect(core.invoke("watch_variables", { variables: set })).resolves.toBeNull();
+    expect(core.watchedVariables).toEqual(set);
+    await core.invoke("watch_variables", { variables: [] });
+    expect(core.watchedVariables).toEqual([]);
+  });
+
   test("delivers events only to listeners present at the time", () => {
     const core = new FakeCore();
     const seen: unknown[] = [];

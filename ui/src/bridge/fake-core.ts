@@ -12,12 +12,19 @@ import {
   portArg,
   refuse,
   stringArg,
+  watchedVariablesArg,
   type FakeControls,
 } from "./fake-core-checks";
 import { FakeUpdater } from "./fake-updater";
 import { isOpenableUrl, notOpenableError } from "./link-policy";
 import { checklistKey } from "./stored-documents";
-import { parseSimAddress, simSources, type AddressedSource, type SimSource } from "./sim-link";
+import {
+  parseSimAddress,
+  simSources,
+  type AddressedSource,
+  type SimSource,
+  type WatchedVariable,
+} from "./sim-link";
 
 export interface FakeDevice {
   id: string;
@@ -45,6 +52,8 @@ export class FakeCore implements Bridge {
   selectedSource: SimSource = "mock";
   /** The addresses taken, as the core would use them; a host ending in ".invalid" is not found. */
   readonly simAddresses: Partial<Record<AddressedSource, string>> = {};
+  /** The aircraft's own variables last asked for; the mock link gives none of them. */
+  watchedVariables: WatchedVariable[] = [];
   alwaysOnTop = true;
   /** The main window's opacity, null until the page sets one. */
   windowOpacity: number | null = null;
@@ -113,6 +122,10 @@ export class FakeCore implements Bridge {
       const finite = (list: unknown) => Array.isArray(list) && list.every(Number.isFinite);
       if (!lists.every(finite))
         refuse('watch_state: "variables" must map each variable to a list of finite numbers');
+      return null;
+    },
+    watch_variables: (args) => {
+      this.watchedVariables = watchedVariablesArg(args);
       return null;
     },
     updates_enabled: () => this.updatesEnabled,

@@ -120,6 +120,22 @@ export function ruleVariables(rule: unknown): string[] {
   return [...new Set(ruleLeaves(rule).map((leaf) => leaf.variable))];
 }
 
+/**
+ * The variables whose values differ between two states, those only one of them holds included:
+ * a rule reading none of them gives the same result in both.
+ */
+export function changedVariables(before: AircraftState, after: AircraftState): string[] {
+  const changed: string[] = [];
+  for (const variable of Object.keys(after)) {
+    if (!Object.hasOwn(before, variable) || before[variable] !== after[variable])
+      changed.push(variable);
+  }
+  for (const variable of Object.keys(before)) {
+    if (!Object.hasOwn(after, variable)) changed.push(variable);
+  }
+  return changed;
+}
+
 export function autoResult(item: Pick<ChecklistItem, "autoCheck">, state: AircraftState): boolean {
   return item.autoCheck != null && evaluateAutoCheck(item.autoCheck, state);
 }
@@ -158,6 +174,11 @@ export interface ProgressSources {
   checklist: {
     readonly selectedAircraftId: string;
     readonly manualChecks: ReadonlyMap<string, ManualCheck>;
+    /**
+     * The ticked items of a phase of the selected aircraft, kept as the state changes; undefined
+     * for a phase it does not know, which is then counted item by item.
+     */
+    ticked?(phase: ChecklistPhase, state: AircraftState): number | undefined;
   };
   sim: { readonly aircraft: AircraftState };
 }
@@ -192,6 +213,10 @@ export class ChecklistProgress {
   }
 
   #countChecked(phase: ChecklistPhase): number {
-    return phase.items.filter((item) => this.isChecked(phase, item)).length;
+    const state = this.#sim.aircraft;
+    return (
+      this.#checklist.ticked?.(phase, state) ??
+      phase.items.filter((item) => this.isChecked(phase, item)).length
+    );
   }
 }

@@ -2,6 +2,7 @@
 // hidden built-ins, the selection and the manual overrides, saved under "fdc:checklist" after
 // every change. Each member hands the call to the piece that does that job.
 
+import type { WatchedVariable } from "../bridge/sim-link";
 import type { DocumentStorage } from "../bridge/storage";
 import type { ManualCheck } from "./autocheck";
 import { BuiltInRestore, type BuiltInChange } from "./built-ins.svelte";
@@ -163,6 +164,14 @@ export class ChecklistStore {
   /** Each variable a listed item's rule reads, with the numbers it is compared with. */
   get stateWatch(): Record<string, number[]> {
     return this.#rules.stateWatch;
+  }
+  /** The selected aircraft's own variables that its rules read, for the core to send. */
+  get variableWatch(): WatchedVariable[] {
+    return this.#rules.variableWatch;
+  }
+  /** The ticked items of a phase of the selected aircraft; undefined for another phase. */
+  ticked(phase: ChecklistPhase, state: AircraftState): number | undefined {
+    return this.#rules.ticked(phase, state);
   }
   /** Whether every rule of every listed item gives the same result in both states. */
   ticksAgree(before: AircraftState, after: AircraftState): boolean {

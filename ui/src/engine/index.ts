@@ -46,7 +46,7 @@ export {
   type IdentityFields,
   type ItemFields,
 } from "./checklist.svelte";
-export { SimStore, type StateFollower } from "./sim.svelte";
+export { SimStore, type StateFollower, type VariableProblem } from "./sim.svelte";
 export { profileLimits, type ExceededLimit, type ProfileLimit } from "./limits";
 export {
   asRecord,

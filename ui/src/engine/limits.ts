@@ -1,8 +1,10 @@
-// How large a profile may be, imported or stored, and what its own variables must be. Real aircraft stay far below every figure (the
-// largest built-in has 40 items); past them the page stops answering, since each simulator change
-// counts the ticks of every item of the selected aircraft, and a phase shows all of its items.
-// Measured in Chromium on a loaded 2-core machine, a change took about 40 ms with 40 items,
-// 130 ms with 2,000 in phases of 50, 240 ms with phases of 200; 31,000 items took 660 ms.
+// How large a profile may be, imported or stored, and what its own variables must be. Real
+// aircraft stay far below every figure (the largest built-in has 40 items). A simulator change
+// costs what it moves: only the rules reading a changed variable are evaluated again, and each
+// phase's count follows the items that moved (bench/engine: 2,000 items, one tick moved, about
+// 1 ms in Node against 25 to 60 ms when every item was counted again). What stays is the phase
+// shown, built item by item: in Chromium on a loaded 2-core machine, a change that rebuilt every
+// count took 130 ms with 2,000 items in phases of 50, 240 ms with phases of 200.
 
 import {
   copyVariable,

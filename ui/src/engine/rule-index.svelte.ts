@@ -1,12 +1,32 @@
-// Every listed item's rule under its check key, and what the rules make of the live state: the
-// watch sent to the core, whether two states give the same ticks, and which overrides went stale.
+// Every listed item's rule under its check key and under each variable it reads, and what the
+// rules make of the live state: the watches sent to the core, whether two states give the same
+// ticks, which overrides went stale, and the selected aircraft's ticks phase by phase.
 
 import { untrack } from "svelte";
-import { autoResult, checkKey } from "./autocheck";
+import { watchedVariableProblem, type WatchedVariable } from "../bridge/sim-link";
+import {
+  autoResult,
+  changedVariables,
+  checkKey,
+  ruleLeaves,
+  ruleVariables,
+  type ManualCheck,
+} from "./autocheck";
 import type { ChecklistDocument } from "./checklist-document.svelte";
-import { isRecord, type AircraftProfile, type AircraftState, type ChecklistItem } from "./profile";
+import type {
+  AircraftProfile,
+  AircraftState,
+  ChecklistItem,
+  ChecklistPhase,
+  ProfileVariable,
+} from "./profile";
+import { addTo, TickTally } from "./tick-tally";
 
-type ItemRule = Pick<ChecklistItem, "autoCheck">;
+/** An item's rule, and the variables it reads. */
+interface ItemRule {
+  autoCheck: ChecklistItem["autoCheck"];
+  variables: string[];
+}
 
 /**
  * Each listed item's rule under its check key; ids may repeat, so one key can name several items.
@@ -18,35 +38,78 @@ function rulesByKey(aircraft: readonly AircraftProfile[]): Map<string, ItemRule[
   for (const profile of aircraft) {
     for (const phase of profile.phases) {
       for (const item of phase.items) {
-        const key = checkKey(profile.id, phase.id, item.id);
-        const rule = { autoCheck: $state.snapshot(item.autoCheck) };
-        const rules = index.get(key);
-        if (rules) rules.push(rule);
-        else index.set(key, [rule]);
+        const autoCheck = $state.snapshot(item.autoCheck);
+        addTo(index, checkKey(profile.id, phase.id, item.id), {
+          autoCheck,
+          variables: ruleVariables(autoCheck),
+        });
       }
     }
   }
   return index;
 }
 
+/** The same rules under each variable they read. */
+function rulesByVariable(index: Map<string, ItemRule[]>): Map<string, ItemRule[]> {
+  const readers = new Map<string, ItemRule[]>();
+  for (const rules of index.values()) {
+    for (const rule of rules) {
+      for (const variable of rule.variables) addTo(readers, variable, rule);
+    }
+  }
+  return readers;
+}
+
 function stateWatchOf(index: Map<string, ItemRule[]>): Record<string, number[]> {
   const watch = new Map<string, Set<number>>();
   for (const rules of index.values()) {
     for (const { autoCheck } of rules) {
-      if (!isRecord(autoCheck) || typeof autoCheck.variable !== "string") continue;
-      const numbers = watch.get(autoCheck.variable) ?? new Set<number>();
-      watch.set(autoCheck.variable, numbers);
-      // A number is truthy when it is not 0.
-      if (autoCheck.op === "truthy") numbers.add(0);
-      const values = Array.isArray(autoCheck.value) ? autoCheck.value : [autoCheck.value];
-      for (const value of values) {
-        if (typeof value === "number" && Number.isFinite(value)) numbers.add(value);
+      for (const leaf of ruleLeaves(autoCheck)) {
+        const numbers = watch.get(leaf.variable) ?? new Set<number>();
+        watch.set(leaf.variable, numbers);
+        // A number is truthy when it is not 0.
+        if (leaf.op === "truthy") numbers.add(0);
+        const values = Array.isArray(leaf.value) ? leaf.value : [leaf.value];
+        for (const value of values) {
+          if (typeof value === "number" && Number.isFinite(value)) numbers.add(value);
+        }
       }
     }
   }
   return Object.fromEntries(
     [...watch].map(([name, numbers]) => [name, [...numbers].sort((a, b) => a - b)]),
   );
+}
+
+/** The selected aircraft's phases for its tally: each item's key and a plain copy of its rule. */
+function tallyOf(aircraftId: string, aircraft: AircraftProfile): TickTally {
+  return new TickTally(
+    aircraft.phases.map((phase) => ({
+      phase,
+      items: phase.items.map((item) => ({
+        key: checkKey(aircraftId, phase.id, item.id),
+        rule: $state.snapshot(item.autoCheck),
+      })),
+    })),
+  );
+}
+
+/**
+ * The aircraft's own variables that its rules read and the core can be asked for, in the
+ * profile's order. One the core would refuse is left out rather than refusing the rest with it.
+ */
+function variableWatchOf(
+  variables: readonly ProfileVariable[],
+  read: ReadonlySet<string>,
+): WatchedVariable[] {
+  const watch: WatchedVariable[] = [];
+  for (const { key, xplane, msfs } of variables) {
+    const variable: WatchedVariable = { key };
+    if (xplane !== undefined) variable.xplane = xplane;
+    if (msfs !== undefined) variable.msfs = msfs;
+    if (read.has(key) && !watchedVariableProblem(variable)) watch.push(variable);
+  }
+  return watch;
 }
 
 export class RuleIndex {
@@ -58,7 +121,21 @@ export class RuleIndex {
     const aircraft = this.#document.aircraft;
     return untrack(() => rulesByKey(aircraft));
   });
+  #rulesByVariable = $derived(rulesByVariable(this.#rulesByKey));
   #stateWatch = $derived(stateWatchOf(this.#rulesByKey));
+  #selected = $derived.by(() => {
+    void this.#document.edits;
+    const aircraftId = this.#document.selectedAircraftId;
+    const aircraft = this.#document.selectedAircraft;
+    return untrack(() => tallyOf(aircraftId, aircraft));
+  });
+  #selectedOverrides = $derived.by(() =>
+    this.#selected.overridesByPhase(this.#document.manualChecks),
+  );
+  #variableWatch = $derived.by(() => {
+    const variables = this.#document.selectedAircraft.variables ?? [];
+    return variableWatchOf(variables, new Set(this.#selected.variables));
+  });
 
   constructor(document: ChecklistDocument) {
     this.#document = document;
@@ -72,27 +149,55 @@ export class RuleIndex {
     return this.#stateWatch;
   }
 
+  /** The selected aircraft's own variables that its rules read, for the core to send. */
+  get variableWatch(): WatchedVariable[] {
+    return this.#variableWatch;
+  }
+
+  /** Looks only at the rules that read a variable the two states differ in. */
   ticksAgree(before: AircraftState, after: AircraftState): boolean {
-    for (const rules of this.#rulesByKey.values()) {
-      for (const rule of rules) {
+    const readers = this.#rulesByVariable;
+    for (const variable of changedVariables(before, after)) {
+      for (const rule of readers.get(variable) ?? []) {
         if (autoResult(rule, before) !== autoResult(rule, after)) return false;
       }
     }
     return true;
   }
 
-  /** Drops every override, of every listed aircraft, whose item's auto result left its base. */
+  /**
+   * Drops every override, of every listed aircraft, whose item's auto result left its base. A
+   * rule reading a variable the state lacks is not judged: a variable not watched yet, or not
+   * received yet, says nothing of the aircraft, and judging it would drop the pilot's tick.
+   */
   reconcileOverrides(state: AircraftState): void {
     // Runs on every state the simulator sends: overrides are few and items may be tens of
     // thousands, so each override looks its items up instead of every item looking for one.
     const index = this.#rulesByKey;
     const stale: string[] = [];
     for (const [key, override] of this.#document.manualChecks) {
-      if (index.get(key)?.some((rule) => autoResult(rule, state) !== override.base)) {
-        stale.push(key);
-      }
+      if (index.get(key)?.some((rule) => leftBase(rule, override, state))) stale.push(key);
     }
     for (const key of stale) this.#document.manualChecks.delete(key);
     if (stale.length > 0) this.#document.save();
   }
+
+  /**
+   * The ticked items of a phase of the selected aircraft in `state`, its overrides taken first;
+   * undefined for a phase that is not one of the selected aircraft's as listed now.
+   */
+  ticked(phase: ChecklistPhase, state: AircraftState): number | undefined {
+    const tally = this.#selected;
+    const position = tally.positionOf(phase);
+    if (position === undefined) return undefined;
+    tally.follow(state);
+    return tally.ticked(position, this.#selectedOverrides[position]);
+  }
+}
+
+function leftBase(rule: ItemRule, override: ManualCheck, state: AircraftState): boolean {
+  return (
+    autoResult(rule, state) !== override.base &&
+    rule.variables.every((variable) => Object.hasOwn(state, variable))
+  );
 }

@@ -53,6 +53,21 @@ describe("SimStore", () => {
   });
 });
 
+describe("what the simulator says of watched variables", () => {
+  it("is kept by key until the watch or the source changes", () => {
+    const unknown = { source: "msfs", problem: "SimVar not found" };
+    sim.setStatus({ source: "msfs", connected: true });
+    sim.addVariableProblem("apu", unknown);
+    sim.setStatus({ source: "msfs", connected: false });
+    expect([...sim.problems]).toEqual([["apu", unknown]]);
+    sim.clearVariableProblems();
+    expect(sim.problems.size).toBe(0);
+    sim.addVariableProblem("apu", unknown);
+    sim.setStatus({ source: "xplane", connected: false });
+    expect(sim.problems.size).toBe(0);
+  });
+});
+
 describe("SimStore's readers", () => {
   it("run again only when a rule's result moves, and always read the latest state", () => {
     const seen: AircraftState[] = [];

@@ -1,7 +1,8 @@
-// The interface's copy of the latest aircraft state and simulator status. It listens to nothing
-// itself: the simulator bridge hands it each event's payload in arrival order.
+// The interface's copy of the latest aircraft state, the simulator status and what the simulator
+// said of the variables it cannot give. It listens to nothing itself: the simulator bridge hands
+// it each event's payload in arrival order.
 
-import { createSubscriber } from "svelte/reactivity";
+import { createSubscriber, SvelteMap } from "svelte/reactivity";
 import { isRecord, type AircraftState, type SimStatus } from "./profile";
 
 /** What the state's arrival means to the checklist: its overrides, and whether any tick moves. */
@@ -11,6 +12,13 @@ export interface StateFollower {
   ticksAgree(before: AircraftState, after: AircraftState): boolean;
 }
 
+/** What the simulator said of a watched variable it cannot give. */
+export interface VariableProblem {
+  /** The simulator that said it: "xplane" or "msfs". */
+  source: string;
+  problem: string;
+}
+
 export class SimStore {
   #follower: StateFollower;
   /** The latest state, read by whoever asks. */
@@ -18,6 +26,7 @@ export class SimStore {
   /** The state the views were last told of; replaced only when a tick would move. */
   #told = $state.raw<AircraftState>({});
   #status = $state.raw<SimStatus>({ source: "none", connected: false });
+  #problems = new SvelteMap<string, VariableProblem>();
   /** Set while anything reads single values, and then told of every state. */
   #tellValueReaders: (() => void) | undefined;
   #valueReaders = createSubscriber((update) => {
@@ -53,6 +62,11 @@ export class SimStore {
     return this.#status;
   }
 
+  /** The watched variables the simulator cannot give, by key, since the watch or source changed. */
+  get problems(): ReadonlyMap<string, VariableProblem> {
+    return this.#problems;
+  }
+
   /** Replaces the state as a whole (no merging), then lets the overrides follow it. */
   updateAircraftState(state: AircraftState): void {
     this.#latest = isRecord(state) ? state : {};
@@ -63,10 +77,21 @@ export class SimStore {
 
   /** Without a connection there is no state: auto ticks drop, overrides keep their values. */
   setStatus(status: SimStatus): void {
+    if (status.source !== this.#status.source) this.#problems.clear();
     this.#status = status;
     if (!status.connected) {
       this.#latest = this.#told = {};
       this.#tellValueReaders?.();
     }
+  }
+
+  /** Keeps what the simulator said of a watched variable, until the watch or the source changes. */
+  addVariableProblem(key: string, problem: VariableProblem): void {
+    this.#problems.set(key, problem);
+  }
+
+  /** The watch changed: what was said of the variables watched before no longer holds. */
+  clearVariableProblems(): void {
+    this.#problems.clear();
   }
 }
