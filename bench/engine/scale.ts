@@ -12,6 +12,8 @@ import {
   type AircraftState,
 } from "../../ui/src/engine";
 import type { DocumentStorage } from "../../ui/src/bridge/storage";
+import { buildRows } from "../../ui/src/checklist/rows";
+import { flushSync, startReaders } from "./page-readers.svelte";
 
 const PROFILES = 1000;
 const PHASES = 4;
@@ -82,19 +84,25 @@ for (const profile of profiles) {
   manualChecks[`${profile.id}:phase-0:item-0`] = { value: true, base: false };
 }
 let writes = 0;
-const storage: DocumentStorage = {
-  loadStored: <T>() =>
-    ({
-      selectedAircraftId: "aircraft-0",
-      selectedPhaseId: "phase-0",
-      manualChecks,
-      customAircraft: profiles,
-      hiddenDefaults: [],
-    }) as T,
-  saveStored: () => {
-    writes++;
-  },
-};
+/** A storage holding one checklist document, counting the writes. */
+function storageOf(document: object): DocumentStorage {
+  return {
+    loadStored: <T>() => document as T,
+    saveStored: () => {
+      writes++;
+    },
+    setAside: () => {},
+    onChanged: () => () => {},
+  };
+}
+
+const storage = storageOf({
+  selectedAircraftId: "aircraft-0",
+  selectedPhaseId: "phase-0",
+  manualChecks,
+  customAircraft: profiles,
+  hiddenDefaults: [],
+});
 const checklist = new ChecklistStore({ storage, liveState: () => sim.aircraft });
 const sim = new SimStore(checklist);
 const progress = new ChecklistProgress({ checklist, sim });
@@ -126,6 +134,78 @@ line(
   `progress of the selected aircraft (${PHASES * ITEMS_PER_PHASE} items)`,
   time(() => progress.aircraftProgress(checklist.selectedAircraft)),
 );
+
+// The page's work for an aircraft state that moves one tick, with the largest aircraft selected
+// among the profiles above: 2,000 items in 40 phases of 50, each with a rule on one of the
+// aircraft's own 1,000 variables or on a range of the altitude.
+const OWN = 1000;
+const bigAircraft: AircraftProfile = {
+  schemaVersion: 1,
+  id: "big",
+  name: "Big",
+  variables: Array.from({ length: OWN }, (_, n) => ({ key: `own.${n}`, xplane: `sim/own[${n}]` })),
+  phases: Array.from({ length: 40 }, (_, p) => ({
+    id: `phase-${p}`,
+    name: `Phase ${p}`,
+    items: Array.from({ length: 50 }, (_, i) => {
+      const n = p * 50 + i;
+      const autoCheck =
+        n < OWN
+          ? { variable: `own.${n}`, op: "gt" as const, value: 50 }
+          : { variable: "altitude.msl", op: "between" as const, value: [n * 10, n * 10 + 5] };
+      return { id: `item-${i}`, label: `Item ${i}`, action: "SET", autoCheck };
+    }),
+  })),
+};
+const bigChecklist = new ChecklistStore({
+  storage: storageOf({
+    selectedAircraftId: "big",
+    selectedPhaseId: "phase-0",
+    manualChecks: { ...manualChecks, "big:phase-3:item-1": { value: true, base: false } },
+    customAircraft: [...profiles, bigAircraft],
+    hiddenDefaults: [],
+  }),
+  liveState: () => bigSim.aircraft,
+});
+const bigSim = new SimStore(bigChecklist);
+const bigProgress = new ChecklistProgress({ checklist: bigChecklist, sim: bigSim });
+const quiet: Record<string, number | boolean> = { "altitude.msl": 0, "gear.down": true };
+for (let n = 0; n < OWN; n++) quiet[`own.${n}`] = 0;
+// The seventh own variable crosses its threshold and back: one item of phase 0 ticks and unticks.
+const moving = [quiet, { ...quiet, "own.7": 100 }];
+
+// As the views read: the sidebar's percent and each phase's count, the progress box's two
+// figures, and the shown phase's rows.
+const aircraftShown = () => bigChecklist.selectedAircraft;
+const stopReaders = startReaders([
+  () => bigProgress.aircraftProgress(aircraftShown()),
+  ...aircraftShown().phases.map((phase) => () => bigProgress.phaseProgress(phase)),
+  () => bigProgress.phaseProgress(bigChecklist.selectedPhase),
+  () => bigProgress.aircraftProgress(aircraftShown()),
+  () =>
+    buildRows({
+      aircraftId: bigChecklist.selectedAircraftId,
+      phaseId: bigChecklist.selectedPhaseId,
+      items: bigChecklist.selectedPhase.items,
+      manualChecks: bigChecklist.manualChecks,
+      state: bigSim.aircraft,
+    }),
+]);
+
+line(
+  `one state moving one tick, the views' readers run again (2,000 items, ${OWN} own variables, ${PROFILES + 1} profiles)`,
+  time(() => {
+    bigSim.updateAircraftState(moving[turn++ % 2]);
+    flushSync();
+  }),
+);
+stopReaders();
+const shownDone = (state: AircraftState) => {
+  bigSim.updateAircraftState(state);
+  return bigProgress.phaseProgress(bigChecklist.selectedPhase).done;
+};
+if (shownDone(moving[1]) !== shownDone(moving[0]) + 1)
+  throw new Error("the moving state must tick one item of the shown phase");
 
 // The largest document an import takes: every phase and item the limits allow, each item with
 // a rule and the longest texts. Larger ones are refused before they are parsed.
