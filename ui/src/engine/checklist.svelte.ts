@@ -10,13 +10,24 @@ import { ChecklistDocument } from "./checklist-document.svelte";
 import { ChecklistImports } from "./checklist-imports";
 import { ChecklistOverrides } from "./checklist-overrides";
 import { applyUndo, type ChecklistUndo } from "./checklist-undo";
-import { ProfileEditing, type IdentityFields, type ItemFields } from "./profile-editing";
-import type { AircraftProfile, AircraftState, AutoCheck, ChecklistPhase } from "./profile";
+import {
+  ProfileEditing,
+  type IdentityFields,
+  type ItemFields,
+  type VariableRefusal,
+} from "./profile-editing";
+import type {
+  AircraftProfile,
+  AircraftState,
+  AutoCheck,
+  ChecklistPhase,
+  ProfileVariable,
+} from "./profile";
 import { RuleIndex } from "./rule-index.svelte";
 
 export { listAircraft } from "./checklist-document.svelte";
 export { checklistKey } from "./stored-checklist";
-export type { BuiltInChange, ChecklistUndo, IdentityFields, ItemFields };
+export type { BuiltInChange, ChecklistUndo, IdentityFields, ItemFields, VariableRefusal };
 
 export interface ChecklistStoreOptions {
   storage: DocumentStorage;
@@ -139,6 +150,17 @@ export class ChecklistStore {
   }
   setItemAutoCheck(itemId: string, rule?: AutoCheck): void {
     this.#editing.setItemAutoCheck(itemId, rule);
+  }
+  /** The answer says why the variable was refused, none when it was added. */
+  addVariable(variable: ProfileVariable): VariableRefusal | undefined {
+    return this.#editing.addVariable(variable);
+  }
+  /** A new key is carried into the rules; the answer says why the change was refused. */
+  updateVariable(key: string, variable: ProfileVariable): VariableRefusal | undefined {
+    return this.#editing.updateVariable(key, variable);
+  }
+  removeVariable(key: string): void {
+    this.#editing.removeVariable(key);
   }
 
   // Manual overrides (checklist-overrides.ts)

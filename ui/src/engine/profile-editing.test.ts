@@ -3,6 +3,7 @@
 import { describe, expect, it } from "vitest";
 import { builtInIds, checklistFixture, ids, profile } from "./checklist-fixture";
 import { defaultAircraft } from "./library";
+import { itemsReading } from "./profile-editing";
 
 const fixture = checklistFixture();
 const { storeWith, lastDocument } = fixture;
@@ -191,5 +192,114 @@ describe("editing", () => {
       label: "Battery Master",
       action: "ON",
     });
+  });
+});
+
+describe("an aircraft's own variables", () => {
+  const fuel = { key: "fuel.left", label: "Left fuel", unit: "gal", xplane: "sim/fuel[0]" };
+  const rule = (variable: string) => ({ variable, op: "gt" as const, value: 5 });
+  const rules = (store: ReturnType<typeof storeWith>) =>
+    store.selectedPhase.items.map((item) => item.autoCheck);
+
+  /** An aircraft with one variable and three items: two read it, one inside an "any". */
+  function storeWithFuel() {
+    const store = storeWith({
+      customAircraft: [profile("m", ["p"], ["a", "b", "c"])],
+      selectedAircraftId: "m",
+      selectedPhaseId: "p",
+    });
+    store.addVariable(fuel);
+    store.setItemAutoCheck("a", rule("fuel.left"));
+    store.setItemAutoCheck("b", { op: "any", rules: [rule("gear.down"), rule("fuel.left")] });
+    store.setItemAutoCheck("c", rule("speed.ias"));
+    return store;
+  }
+
+  it("adds a variable tidied, in document order, to a built-in's copy", () => {
+    const store = storeWith();
+    expect(store.addVariable({ msfs: " FUEL LEFT QUANTITY ", label: "", key: " fuel.left" })).toBe(
+      undefined,
+    );
+    expect(store.customAircraft).toHaveLength(1);
+    expect(store.selectedAircraft.variables).toEqual([
+      { key: "fuel.left", msfs: "FUEL LEFT QUANTITY" },
+    ]);
+    expect(Object.keys(store.selectedAircraft.variables![0])).toEqual(["key", "msfs"]);
+  });
+
+  it.each([
+    ["an empty key", { key: "", xplane: "a" }, "keyForm"],
+    ["a key with a space", { key: "fuel left", xplane: "a" }, "keyForm"],
+    ["a key with an accent", { key: "carburant.é", xplane: "a" }, "keyForm"],
+    ["a 65-character key", { key: "k".repeat(65), xplane: "a" }, "keyForm"],
+    ["a standard key", { key: "gear.down", xplane: "a" }, "keyStandard"],
+    ["a key taken", { key: "fuel.left", xplane: "a" }, "keyTaken"],
+    ["no address", { key: "k", label: "K" }, "noAddress"],
+    ["only blank addresses", { key: "k", xplane: " ", msfs: "" }, "noAddress"],
+    ["an X-Plane address with a tab", { key: "k", xplane: "a\tb" }, "xplaneAddress"],
+    ["a 400-character X-Plane address", { key: "k", xplane: "a".repeat(400) }, "xplaneAddress"],
+    ["an X-Plane address with a space", { key: "k", xplane: "sim/a b" }, "xplaneAddress"],
+    ["an MSFS address not starting with a letter", { key: "k", msfs: "1 ENG" }, "msfsAddress"],
+    ["an MSFS address with an accent", { key: "k", msfs: "CARBURANT É" }, "msfsAddress"],
+    ["a 256-character MSFS address", { key: "k", msfs: "A".repeat(256) }, "msfsAddress"],
+    ["a long label", { key: "k", msfs: "A", label: "l".repeat(201) }, "textLong"],
+  ])("refuses %s and changes nothing", (_, variable, refusal) => {
+    const store = storeWithFuel();
+    expect(store.addVariable(variable)).toBe(refusal);
+    expect(store.selectedAircraft.variables).toEqual([fuel]);
+  });
+
+  it("accepts the longest key and addresses, and refuses the variable after the most", () => {
+    const store = storeWith();
+    const longest = {
+      key: "K._-9".repeat(12) + "abcd",
+      xplane: "a".repeat(395) + "[12]",
+      msfs: "A".repeat(251) + "|rpm",
+    };
+    expect(store.addVariable(longest)).toBe(undefined);
+    expect(store.addVariable({ key: "door", msfs: "L:DOOR_OPEN|bool" })).toBe(undefined);
+    const many = Array.from({ length: 998 }, (_, n) => ({ key: `v${n}`, xplane: "x" }));
+    store.selectedAircraft.variables!.push(...many);
+    expect(store.addVariable({ key: "one.more", xplane: "x" })).toBe("tooMany");
+    expect(store.selectedAircraft.variables).toHaveLength(1000);
+  });
+
+  it("counts the items whose rules read a variable, inside groups too", () => {
+    const store = storeWithFuel();
+    expect(itemsReading(store.selectedAircraft, "fuel.left")).toBe(2);
+    expect(itemsReading(store.selectedAircraft, "gear.down")).toBe(1);
+    expect(itemsReading(store.selectedAircraft, "oil.temp")).toBe(0);
+  });
+
+  it("updates a variable, carrying a new key into the rules, and refuses a clash", () => {
+    const store = storeWithFuel();
+    store.addVariable({ key: "fuel.right", msfs: "FUEL RIGHT QUANTITY" });
+    expect(store.updateVariable("fuel.left", { ...fuel, key: "fuel.right" })).toBe("keyTaken");
+    expect(store.updateVariable("fuel.left", { key: "fuel.left", xplane: "sim/fuel[1]" })).toBe(
+      undefined,
+    );
+    expect(store.selectedAircraft.variables![0]).toEqual({
+      key: "fuel.left",
+      xplane: "sim/fuel[1]",
+    });
+
+    expect(store.updateVariable("fuel.left", { ...fuel, key: "fuel.main" })).toBe(undefined);
+    expect(rules(store)).toEqual([
+      rule("fuel.main"),
+      { op: "any", rules: [rule("gear.down"), rule("fuel.main")] },
+      rule("speed.ias"),
+    ]);
+    expect(store.selectedAircraft.variables!.map((variable) => variable.key)).toEqual([
+      "fuel.main",
+      "fuel.right",
+    ]);
+  });
+
+  it("removes a variable and keeps the rules that read it; the last one takes the list along", () => {
+    const store = storeWithFuel();
+    const before = rules(store);
+    store.removeVariable("fuel.left");
+    expect(store.selectedAircraft).not.toHaveProperty("variables");
+    expect(rules(store)).toEqual(before);
   });
 });

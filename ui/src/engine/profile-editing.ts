@@ -1,21 +1,96 @@
 // Making, deleting and editing aircraft. Edits always change the pilot's own copy of the
 // selected aircraft: a built-in is copied into `customAircraft` on its first edit.
 
+import { ruleLeaves, ruleVariables } from "./autocheck";
 import type { ChecklistDocument } from "./checklist-document.svelte";
 import { keepForUndo, type ChecklistUndo } from "./checklist-undo";
 import { newId } from "./ids";
 import { defaultAircraft } from "./library";
+import { checkAddresses, checkVariables, LimitError, type ProfileLimit } from "./limits";
 import {
   copyJson,
   copyProfile,
+  stateVariables,
   type AircraftProfile,
   type AutoCheck,
   type ChecklistItem,
   type ChecklistPhase,
+  type ProfileVariable,
 } from "./profile";
 
 export type IdentityFields = Partial<Pick<AircraftProfile, "name" | "icao" | "version" | "author">>;
 export type ItemFields = Partial<Pick<ChecklistItem, "label" | "action">>;
+
+/** Why a variable is not added or changed; the core refuses a watch for the same reasons. */
+export type VariableRefusal =
+  /** Not 1 to 64 letters, digits, '.', '_' or '-'. */
+  | "keyForm"
+  | "keyStandard"
+  | "keyTaken"
+  | "noAddress"
+  /** Not an address an import takes: see `checkAddresses`. */
+  | "xplaneAddress"
+  | "msfsAddress"
+  /** A label or unit longer than a profile's short texts may be. */
+  | "textLong"
+  | "tooMany";
+
+const keyForm = /^[A-Za-z0-9._-]{1,64}$/;
+
+/** The variable with its texts trimmed, empty ones left out, members in document order. */
+export function tidyVariable(variable: ProfileVariable): ProfileVariable {
+  const tidy: ProfileVariable = { key: variable.key.trim() };
+  for (const field of ["label", "unit", "xplane", "msfs"] as const) {
+    const text = variable[field]?.trim();
+    if (text) tidy[field] = text;
+  }
+  return tidy;
+}
+
+/** The limits a stored or imported profile's variables are held to, as a refusal. */
+const refusalOfLimit: Partial<Record<ProfileLimit, VariableRefusal>> = {
+  variables: "tooMany",
+  shortText: "textLong",
+  xplaneAddress: "xplaneAddress",
+  msfsAddress: "msfsAddress",
+};
+
+/**
+ * Why `variable` (tidied) cannot join the profile, replacing its variable `replacing` if given.
+ * The key is told apart here, for the pilot; the rest is what an import of the profile checks.
+ */
+export function variableRefusal(
+  profile: AircraftProfile,
+  variable: ProfileVariable,
+  replacing?: string,
+): VariableRefusal | undefined {
+  const others = (profile.variables ?? []).filter((other) => other.key !== replacing);
+  const { key, xplane, msfs } = variable;
+  if (!keyForm.test(key)) return "keyForm";
+  if ((stateVariables as readonly string[]).includes(key)) return "keyStandard";
+  if (others.some((other) => other.key === key)) return "keyTaken";
+  if (xplane === undefined && msfs === undefined) return "noAddress";
+  try {
+    checkVariables([...others, variable]);
+    checkAddresses([variable]);
+  } catch (error) {
+    const refusal = error instanceof LimitError && refusalOfLimit[error.exceeded.limit];
+    if (!refusal) throw error;
+    return refusal;
+  }
+  return undefined;
+}
+
+/** How many of the profile's items have a rule that reads `key`. */
+export function itemsReading(profile: AircraftProfile, key: string): number {
+  let count = 0;
+  for (const phase of profile.phases) {
+    for (const item of phase.items) {
+      if (ruleVariables(item.autoCheck).includes(key)) count++;
+    }
+  }
+  return count;
+}
 
 /** Moves the element at `from` to just before the one that was at `to`; false when refused. */
 function moveBefore<T>(list: T[], from: number, to: number): boolean {
@@ -135,6 +210,51 @@ export class ProfileEditing {
     });
   }
 
+  /** Adds an aircraft's own variable; the answer says why it was refused, none when added. */
+  addVariable(variable: ProfileVariable): VariableRefusal | undefined {
+    return this.#editVariables((profile, variables) => {
+      const added = tidyVariable(variable);
+      const refusal = variableRefusal(profile, added);
+      if (!refusal) variables.push(added);
+      return refusal;
+    });
+  }
+
+  /** Replaces the variable `key`; a new key is carried into every rule that read the old one. */
+  updateVariable(key: string, variable: ProfileVariable): VariableRefusal | undefined {
+    return this.#editVariables((profile, variables) => {
+      const index = variables.findIndex((candidate) => candidate.key === key);
+      if (index < 0) return undefined;
+      const changed = tidyVariable(variable);
+      const refusal = variableRefusal(profile, changed, key);
+      if (refusal) return refusal;
+      variables[index] = changed;
+      if (changed.key !== key) renameInRules(profile, key, changed.key);
+      return undefined;
+    });
+  }
+
+  /** Removes the variable `key`; rules that read it stay as written. */
+  removeVariable(key: string): void {
+    this.#edit((profile) => {
+      const variables = (profile.variables ?? []).filter((variable) => variable.key !== key);
+      if (variables.length > 0) profile.variables = variables;
+      else delete profile.variables;
+    });
+  }
+
+  #editVariables(
+    change: (profile: AircraftProfile, variables: ProfileVariable[]) => VariableRefusal | undefined,
+  ): VariableRefusal | undefined {
+    let refusal: VariableRefusal | undefined;
+    this.#edit((profile) => {
+      const variables = profile.variables ?? [];
+      refusal = change(profile, variables);
+      if (variables.length > 0) profile.variables = variables;
+    });
+    return refusal;
+  }
+
   #editable(): AircraftProfile | undefined {
     const document = this.#document;
     if (!document.hasAircraft) return undefined;
@@ -167,5 +287,15 @@ export class ProfileEditing {
       const item = phase.items.find((candidate) => candidate.id === itemId);
       if (item) change(item);
     });
+  }
+}
+
+function renameInRules(profile: AircraftProfile, from: string, to: string): void {
+  for (const phase of profile.phases) {
+    for (const item of phase.items) {
+      for (const leaf of ruleLeaves(item.autoCheck)) {
+        if (leaf.variable === from) leaf.variable = to;
+      }
+    }
   }
 }
