@@ -1,9 +1,10 @@
 // How the editor's drop-downs and value fields turn into rules. Imported rules are not checked,
 // so every reader here takes whatever JSON an item's `autoCheck` holds.
 
-import { autoCheckOps, stateVariables, type AutoCheck, type AutoCheckOp } from "../engine";
+import { autoCheckOps, type AutoCheckOp } from "../engine";
+import type { VariableCheck } from "../engine/profile";
 
-export type RuleValue = AutoCheck["value"];
+export type RuleValue = VariableCheck["value"];
 type Pair = [number, number];
 
 /** A rule's members as far as they can be read; an absent or malformed rule reads as empty. */
@@ -23,10 +24,6 @@ export function readRule(rule: unknown): RuleReading {
   };
 }
 
-export function isOfferedVariable(variable: unknown): boolean {
-  return stateVariables.includes(variable as (typeof stateVariables)[number]);
-}
-
 export function isPair(value: unknown): value is Pair {
   return (
     Array.isArray(value) && value.length === 2 && value.every((bound) => typeof bound === "number")
@@ -39,7 +36,7 @@ function ruleValue(value: unknown): RuleValue {
   return isPair(value) ? [value[0], value[1]] : undefined;
 }
 
-function rule(variable: string, op: AutoCheckOp, value: RuleValue): AutoCheck {
+export function rule(variable: string, op: AutoCheckOp, value: RuleValue): VariableCheck {
   return value === undefined ? { variable, op } : { variable, op, value };
 }
 
@@ -47,7 +44,7 @@ function rule(variable: string, op: AutoCheckOp, value: RuleValue): AutoCheck {
  * The rule after picking a variable, or none for the manual entry. A new rule tests "truthy";
  * an existing one keeps its operator and value (a malformed operator counts as "truthy").
  */
-export function ruleForVariable(current: unknown, variable: string): AutoCheck | undefined {
+export function ruleForVariable(current: unknown, variable: string): VariableCheck | undefined {
   if (variable === "") return undefined;
   if (current === undefined) return rule(variable, "truthy", undefined);
   const { op = "truthy", value } = readRule(current);
@@ -55,7 +52,7 @@ export function ruleForVariable(current: unknown, variable: string): AutoCheck |
 }
 
 /** The rule after picking an operator: the value is reshaped to what that operator compares. */
-export function ruleForOperator(current: unknown, op: AutoCheckOp): AutoCheck {
+export function ruleForOperator(current: unknown, op: AutoCheckOp): VariableCheck {
   const { variable = "", value } = readRule(current);
   if (op === "truthy") return rule(variable, op, undefined);
   if (op === "between") return rule(variable, op, isPair(value) ? ruleValue(value) : [0, 0]);

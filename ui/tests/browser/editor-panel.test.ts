@@ -157,7 +157,9 @@ describe("the items", () => {
     const card = itemCards().first();
     const rule = () =>
       page.evaluate(() => {
-        const rule = quilmora.checklist.selectedPhase.items[0].autoCheck;
+        // A rule on one variable: this test never makes a group.
+        const rule = quilmora.checklist.selectedPhase.items[0].autoCheck as
+          { variable: string; op: string; value?: unknown } | undefined;
         return rule && { keys: Object.keys(rule), ...rule };
       });
 
@@ -213,7 +215,7 @@ describe("the items", () => {
       .evaluateAll((selects) =>
         (selects as HTMLSelectElement[]).map((select) => select.selectedIndex),
       );
-    expect([variable, op]).toEqual([-1, 4]);
+    expect([variable, op]).toEqual([-1, 5]);
     expect(await itemCards().first().getByPlaceholder("value").inputValue()).toBe("5");
     expect(await page.evaluate(() => quilmora.checklist.selectedPhase.items[0].autoCheck)).toEqual(
       foreign,
