@@ -21,24 +21,28 @@ const text = (testId: string) => page.getByTestId(testId).innerText();
 const box = async (testId: string) => (await page.getByTestId(testId).boundingBox())!;
 
 describe("start-up and the simulator source", () => {
-  it("sends the stored source once, after both subscriptions, and again on each choice", async () => {
+  it("sends the stored source once, after the subscriptions, and again on each choice", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
-    await expect.poll(() => win.coreLog()).toHaveLength(7);
+    await expect.poll(() => win.coreLog()).toHaveLength(9);
     const log = await win.coreLog();
     expect(log).toContain('set_always_on_top {"value":false}');
     expect(log).toContain('set_dark_preference {"value":true}');
     expect(log.filter((entry) => entry.startsWith("watch_state"))).toHaveLength(1);
+    expect(log.filter((entry) => entry.startsWith("watch_variables"))).toEqual([
+      'watch_variables {"variables":[]}',
+    ]);
     const simCalls = /^(listen|set_sim)/;
     expect(log.filter((entry) => simCalls.test(entry))).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      "listen variable-problem",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
     ]);
 
     await page.getByLabel("Simulator source").selectOption("xplane");
-    await expect.poll(() => win.coreLog()).toHaveLength(8);
-    expect((await win.coreLog())[7]).toBe('set_sim_source {"source":"xplane"}');
+    await expect.poll(() => win.coreLog()).toHaveLength(10);
+    expect((await win.coreLog())[9]).toBe('set_sim_source {"source":"xplane"}');
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
   });
 
