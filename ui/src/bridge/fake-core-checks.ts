@@ -3,9 +3,9 @@
 
 import { controlActions, type ControlAction } from "./control-actions";
 import {
-  mostWatchedVariables,
   watchedEntryName,
   watchedVariableProblem,
+  watchLimits,
   type WatchedVariable,
 } from "./sim-link";
 import { storedDocuments, type MemberType } from "./stored-documents";
@@ -142,8 +142,8 @@ export function watchedVariablesArg(args: Args): WatchedVariable[] {
   const list = args.variables;
   if (!Array.isArray(list))
     refuse('watch_variables: "variables" must be a list of {"key", "xplane", "msfs"}');
-  if (list.length > mostWatchedVariables)
-    refuse(`watch_variables: more than ${mostWatchedVariables} variables`);
+  if (list.length > watchLimits.variables)
+    refuse(`watch_variables: more than ${watchLimits.variables} variables`);
   const keys = new Set<unknown>();
   return list.map((entry: unknown, position) => {
     if (!isObject(entry)) refuse(`watch_variables: variable ${position + 1} is not an object`);

@@ -119,12 +119,25 @@ export interface WatchedVariable {
 /** An entry of the list "watch_variables" is given, whatever its members hold. */
 type WatchedEntry = { readonly [member in keyof WatchedVariable]?: unknown };
 
-/** The most variables "watch_variables" takes. */
-export const mostWatchedVariables = 1000;
+/**
+ * What "watch_variables" takes at the most: variables, characters of a key, characters of an
+ * X-Plane address, bytes of an MSFS address.
+ */
+export const watchLimits = {
+  variables: 1000,
+  key: 64,
+  xplaneAddress: 399,
+  msfsAddress: 255,
+} as const;
 
-const watchedKeyForm = /^[A-Za-z0-9._-]{1,64}$/;
+const watchedKeyForm = new RegExp(`^[A-Za-z0-9._-]{1,${watchLimits.key}}$`);
 const printableAscii = /^[\x20-\x7e]*$/;
 const utf8Length = (text: string): number => new TextEncoder().encode(text).length;
+
+/** Whether an aircraft's own variable may have this key: well formed, and no standard one's. */
+export function isWatchableKey(key: string): boolean {
+  return watchedKeyForm.test(key) && !standardVariables.has(key);
+}
 
 /**
  * Why "watch_variables" refuses one entry of its list, in the core's words, or undefined when it
@@ -133,18 +146,20 @@ const utf8Length = (text: string): number => new TextEncoder().encode(text).leng
 export function watchedVariableProblem(entry: WatchedEntry): string | undefined {
   const { key, xplane, msfs } = entry;
   if (typeof key !== "string") return '"key" must be a string';
-  if (!watchedKeyForm.test(key)) return "the key must be 1 to 64 letters, digits, '.', '_' or '-'";
+  if (!watchedKeyForm.test(key))
+    return `the key must be 1 to ${watchLimits.key} letters, digits, '.', '_' or '-'`;
   if (standardVariables.has(key)) return "the key is a standard variable's";
   if (xplane !== undefined && typeof xplane !== "string") return '"xplane" must be a string';
   if (msfs !== undefined && typeof msfs !== "string") return '"msfs" must be a string';
   if (xplane === undefined && msfs === undefined) return 'neither "xplane" nor "msfs" is given';
+  const { xplaneAddress, msfsAddress } = watchLimits;
   if (
     xplane !== undefined &&
-    !(xplane !== "" && xplane.length <= 399 && printableAscii.test(xplane))
+    !(xplane !== "" && xplane.length <= xplaneAddress && printableAscii.test(xplane))
   )
-    return "the X-Plane address must be 1 to 399 printable ASCII characters";
-  if (msfs !== undefined && !(msfs !== "" && utf8Length(msfs) <= 255))
-    return "the MSFS address must be 1 to 255 bytes";
+    return `the X-Plane address must be 1 to ${xplaneAddress} printable ASCII characters`;
+  if (msfs !== undefined && !(msfs !== "" && utf8Length(msfs) <= msfsAddress))
+    return `the MSFS address must be 1 to ${msfsAddress} bytes`;
   return undefined;
 }
 

@@ -6,12 +6,12 @@
 // shown, built item by item: in Chromium on a loaded 2-core machine, a change that rebuilt every
 // count took 130 ms with 2,000 items in phases of 50, 240 ms with phases of 200.
 
+import { isWatchableKey, watchLimits } from "../bridge/sim-link";
 import {
   copyVariable,
   identityOptions,
   isProfile,
   mostProfileVariables,
-  stateVariables,
   type AircraftProfile,
   type ChecklistItem,
   type ProfileVariable,
@@ -41,11 +41,11 @@ export const profileLimits = {
   /** A profile's own variables. */
   variables: mostProfileVariables,
   /** Characters of a variable's key: letters, digits, ".", "_" and "-". */
-  variableKey: 64,
+  variableKey: watchLimits.key,
   /** Characters of a variable's X-Plane address, a dataref name optionally with "[element]". */
-  xplaneAddress: 399,
+  xplaneAddress: watchLimits.xplaneAddress,
   /** Characters of a variable's MSFS address, "NAME[:index][|unit]" or "L:NAME[|unit]". */
-  msfsAddress: 255,
+  msfsAddress: watchLimits.msfsAddress,
 } as const;
 
 export type ProfileLimit = keyof typeof profileLimits;
@@ -113,8 +113,6 @@ export function checkProfileTexts(profile: AircraftProfile): void {
   }
 }
 
-const keyForm = /^[A-Za-z0-9._-]+$/;
-
 /** How a refusal names a variable: its key, cut short when it is too long to show. */
 const shownKey = (key: string): string => (key.length > 64 ? `${key.slice(0, 63)}…` : key);
 
@@ -126,9 +124,7 @@ export function checkVariables(variables: readonly ProfileVariable[]): void {
   if (variables.length > profileLimits.variables) exceed("variables");
   const keys = new Set<string>();
   for (const { key, label, unit } of variables) {
-    const wellFormed = key.length <= profileLimits.variableKey && keyForm.test(key);
-    const standard = (stateVariables as readonly string[]).includes(key);
-    if (!wellFormed || standard || keys.has(key)) exceed("variableKey", shownKey(key));
+    if (!isWatchableKey(key) || keys.has(key)) exceed("variableKey", shownKey(key));
     keys.add(key);
     if (label !== undefined) checkText(label, "label");
     if (unit !== undefined) checkText(unit, "unit");
