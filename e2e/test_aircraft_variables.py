@@ -40,6 +40,12 @@ class AircraftVariablesTest(FreshWindowTest):
                  "the imported aircraft selected")
         self.assertFalse(self.page.ticked("fuel-pump"))
 
+    def test_the_editor_takes_a_rule_on_the_profiles_own_variable_for_a_working_one(self):
+        self.page.click_path(button("Edit"))
+        self.page.find_path("//*[@data-item-id='fuel-pump']")
+        self.assertEqual(self.session.execute(
+            "return document.querySelectorAll('[data-testid=\"broken-rule\"]').length;"), 0)
+
     def test_a_dataref_of_the_profile_ticks_from_xplane(self):
         simulator = FakeXPlane(datarefs={FUEL_PUMP_DATAREF: 0.0})
         self.addCleanup(simulator.close)
