@@ -299,11 +299,13 @@ export const en = {
   },
   import: {
     title: "Import an aircraft",
-    pasteOrLoad: "Paste JSON, or load a file",
+    pasteOrLoad: "Paste JSON or a checklist file (clist.txt), or load files",
     loadFile: "Load a file…",
     placeholder: "Paste an aircraft JSON here (Quilmora format)…",
     archive: "{name}: {count} files to import",
+    files: "{names}: {count} aircraft to import",
     removeArchive: "Remove the archive",
+    removeFiles: "Remove the files",
     notZip: "This file is not a ZIP archive that can be read.",
     archiveTooLarge: "The archive is too large: at most {max} characters of profiles.",
     replaceWarning:
@@ -316,6 +318,8 @@ export const en = {
     ruleAt: "{aircraft} › {phase} › {item}: {problem}",
     replaced: "“{aircraft}” replaced by the import.",
     backupImported: "Aircraft imported from the backup: {count}.",
+    filesImported: "Aircraft imported from the files: {count}.",
+    clistReport: "Read from the checklist files:",
     refusal: {
       notJsonFile: "not a .json file",
       unreadable: "packed in a way that cannot be read",
@@ -333,6 +337,31 @@ export const en = {
       emptyCompound: "“{op}” holds no rule",
       compoundTooWide: "“{op}” holds more than {max} rules",
       compoundTooDeep: "rules nested more than {max} deep",
+    },
+    clist: {
+      unread: "not a line of a checklist file: “{text}”",
+      noText: "“{directive}” without a colon and its text",
+      withoutRule: "{reason}: the item is kept, to be ticked by hand",
+      condition: "condition not understood near “{near}”",
+      conditionEnd: "condition cut short",
+      hysteresis: "“a:b” (first past a, then b) has no rule to match",
+      change: "“{op}” looks at the change since the item came up, which no rule can",
+      datarefValue: "the value compared reads a dataref, which no rule can",
+      constant: "the condition compares numbers only",
+      notFinite: "the value compared is not a finite number",
+      unknownFunction: "unknown function “{name}”",
+      tooLarge:
+        "the condition holds more than {rules} comparisons in a group, or groups nested more than {depth} deep",
+      address: "“{dataref}” is not a dataref X-Plane can be asked for",
+      cutLabel: "label cut to {max} characters",
+      cutAction: "right-hand text cut to {max} characters",
+      cutTitle: "title cut to {max} characters",
+      summary:
+        "{file}: checklists: {checklists}; items: {items}, ticking themselves: {rules}; notes: {notes}.",
+      passedOver: "Passed over: {directives}.",
+      line: "Line {line}: {message}",
+      notRecognised:
+        "neither a checklist file (clist.txt), a JSON profile nor a ZIP archive: no line begins with a directive such as sw_checklist or sw_item",
     },
     limit: {
       text: "The text is too long: at most {max} characters.",

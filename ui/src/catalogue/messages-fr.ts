@@ -302,11 +302,13 @@ export const fr: Messages = {
   },
   import: {
     title: "Importer un avion",
-    pasteOrLoad: "Colle un JSON, ou charge un fichier",
+    pasteOrLoad: "Colle un JSON ou un fichier de check-lists (clist.txt), ou charge des fichiers",
     loadFile: "Charger un fichier…",
     placeholder: "Colle ici le JSON d'un avion (format Quilmora)…",
     archive: "{name} : {count} fichiers à importer",
+    files: "{names} : {count} avions à importer",
     removeArchive: "Retirer l'archive",
+    removeFiles: "Retirer les fichiers",
     notZip: "Ce fichier n'est pas une archive ZIP lisible.",
     archiveTooLarge: "L'archive est trop grande : {max} caractères de profils au plus.",
     replaceWarning:
@@ -320,6 +322,8 @@ export const fr: Messages = {
     ruleAt: "{aircraft} › {phase} › {item} : {problem}",
     replaced: "« {aircraft} » remplacé par l'import.",
     backupImported: "Avions importés depuis la sauvegarde : {count}.",
+    filesImported: "Avions importés depuis les fichiers : {count}.",
+    clistReport: "Lu dans les fichiers de check-lists :",
     refusal: {
       notJsonFile: "pas un fichier .json",
       unreadable: "compressé d'une façon illisible",
@@ -337,6 +341,32 @@ export const fr: Messages = {
       emptyCompound: "« {op} » ne contient aucune règle",
       compoundTooWide: "« {op} » contient plus de {max} règles",
       compoundTooDeep: "règles imbriquées sur plus de {max} niveaux",
+    },
+    clist: {
+      unread: "ligne hors du format des fichiers de check-lists : « {text} »",
+      noText: "« {directive} » sans deux-points ni texte",
+      withoutRule: "{reason} : l'item est gardé, à cocher à la main",
+      condition: "condition incomprise vers « {near} »",
+      conditionEnd: "condition inachevée",
+      hysteresis: "« a:b » (d'abord passer a, puis b) n'a pas de règle équivalente",
+      change:
+        "« {op} » regarde le changement depuis l'apparition de l'item, ce qu'aucune règle ne peut",
+      datarefValue: "la valeur comparée lit un dataref, ce qu'aucune règle ne peut",
+      constant: "la condition ne compare que des nombres",
+      notFinite: "la valeur comparée n'est pas un nombre fini",
+      unknownFunction: "fonction inconnue « {name} »",
+      tooLarge:
+        "la condition a plus de {rules} comparaisons dans un groupe, ou des groupes imbriqués sur plus de {depth} niveaux",
+      address: "« {dataref} » n'est pas un dataref que l'on peut demander à X-Plane",
+      cutLabel: "libellé coupé à {max} caractères",
+      cutAction: "texte de droite coupé à {max} caractères",
+      cutTitle: "titre coupé à {max} caractères",
+      summary:
+        "{file} : check-lists : {checklists} ; items : {items}, qui se cochent seuls : {rules} ; notes : {notes}.",
+      passedOver: "Ignorés : {directives}.",
+      line: "Ligne {line} : {message}",
+      notRecognised:
+        "ni un fichier de check-lists (clist.txt), ni un profil JSON, ni une archive ZIP : aucune ligne ne commence par une directive comme sw_checklist ou sw_item",
     },
     limit: {
       text: "Le texte est trop long : {max} caractères au plus.",

@@ -195,4 +195,19 @@ describe("ChecklistProgress", () => {
     const aircraft = { schemaVersion: 1 as const, id: "a", name: "A", phases: [phase, empty] };
     expect(progress.aircraftProgress(aircraft)).toEqual({ done: 1, total: 3, percent: 33 });
   });
+
+  it("never ticks or counts a note, whatever its rule or an override under its key", () => {
+    const note: ChecklistItem = {
+      ...item("gear", { variable: "gear.down", op: "truthy" }),
+      id: "note",
+      kind: "note",
+    };
+    const noted: ChecklistPhase = { ...phase, items: [note, ...phase.items] };
+    manualChecks.set(checkKey("a", "p", "note"), { value: true, base: false });
+    expect([autoResult(note, { "gear.down": true }), progress.isChecked(noted, note)]).toEqual([
+      false,
+      false,
+    ]);
+    expect(progress.phaseProgress(noted)).toEqual({ done: 1, total: 3, percent: 33 });
+  });
 });

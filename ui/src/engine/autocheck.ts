@@ -2,6 +2,7 @@
 
 import {
   compoundLimits,
+  isNote,
   isRecord,
   type AircraftProfile,
   type AircraftState,
@@ -136,8 +137,12 @@ export function changedVariables(before: AircraftState, after: AircraftState): s
   return changed;
 }
 
-export function autoResult(item: Pick<ChecklistItem, "autoCheck">, state: AircraftState): boolean {
-  return item.autoCheck != null && evaluateAutoCheck(item.autoCheck, state);
+/** A note's rule, should it have one, ticks nothing. */
+export function autoResult(
+  item: Pick<ChecklistItem, "autoCheck" | "kind">,
+  state: AircraftState,
+): boolean {
+  return item.autoCheck != null && !isNote(item) && evaluateAutoCheck(item.autoCheck, state);
 }
 
 /** Whether an item is ticked, and by what. */
@@ -150,13 +155,22 @@ export interface ItemTick {
   auto: boolean;
 }
 
+/** A note is never ticked, whatever override its key may hold. */
 export function itemTick(
-  item: Pick<ChecklistItem, "autoCheck">,
+  item: Pick<ChecklistItem, "autoCheck" | "kind">,
   state: AircraftState,
   override: ManualCheck | undefined,
 ): ItemTick {
   const rawAuto = autoResult(item, state);
+  if (isNote(item)) return { rawAuto, checked: false, auto: false };
   return { rawAuto, checked: override ? override.value : rawAuto, auto: rawAuto && !override };
+}
+
+/** How many items of a phase can be ticked: all but its notes. */
+export function tickableCount(items: readonly Pick<ChecklistItem, "kind">[]): number {
+  let count = 0;
+  for (const item of items) if (!isNote(item)) count++;
+  return count;
 }
 
 export interface Progress {
@@ -199,7 +213,7 @@ export class ChecklistProgress {
   }
 
   phaseProgress(phase: ChecklistPhase): Progress {
-    return progressOf(this.#countChecked(phase), phase.items.length);
+    return progressOf(this.#countChecked(phase), tickableCount(phase.items));
   }
 
   aircraftProgress(aircraft: AircraftProfile): Progress {
@@ -207,7 +221,7 @@ export class ChecklistProgress {
     let total = 0;
     for (const phase of aircraft.phases) {
       done += this.#countChecked(phase);
-      total += phase.items.length;
+      total += tickableCount(phase.items);
     }
     return progressOf(done, total);
   }

@@ -4,7 +4,7 @@
 import { autoResult, checkKey } from "./autocheck";
 import type { ChecklistDocument } from "./checklist-document.svelte";
 import { keepForUndo, type ChecklistUndo } from "./checklist-undo";
-import type { AircraftState } from "./profile";
+import { isNote, type AircraftState } from "./profile";
 
 export class ChecklistOverrides {
   #document: ChecklistDocument;
@@ -22,13 +22,14 @@ export class ChecklistOverrides {
     document.save();
   }
 
-  /** Ticks every item of the selected phase by hand, each with its auto result as base. */
+  /** Ticks every item of the selected phase by hand, each with its auto result as base; no note. */
   checkAllPhase(): void {
     const document = this.#document;
     const phase = document.phaseOf(document.selectedAircraft);
     if (!phase) return;
     const state = this.#liveState();
     for (const item of phase.items) {
+      if (isNote(item)) continue;
       const key = checkKey(document.selectedAircraftId, phase.id, item.id);
       document.manualChecks.set(key, { value: true, base: autoResult(item, state) });
     }

@@ -2,7 +2,7 @@ import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { profileText } from "./export";
 import { importErrors as error, nonBlank, parseProfile, slugify } from "./import";
-import { profileLimits, type ExceededLimit, type ProfileLimit } from "./limits";
+import { profileLimits, readStoredProfile, type ExceededLimit, type ProfileLimit } from "./limits";
 import { defaultAircraft } from "./library";
 import type { AircraftProfile, AutoCheck } from "./profile";
 
@@ -345,6 +345,41 @@ describe("parseProfile and the profile's own variables", () => {
     expect(parsed({ name: "N", phases, variables: { key: "fuel" } })).not.toHaveProperty(
       "variables",
     );
+  });
+});
+
+describe("parseProfile and notes", () => {
+  it("keeps an item's kind when it is a note, after its texts, and leaves any other out", () => {
+    const items = [
+      {
+        autoCheck: { variable: "gear.down", op: "truthy" },
+        kind: "note",
+        label: "Limits",
+        id: "n",
+      },
+      { id: "h", label: "Heading", kind: "heading" },
+      { id: "s", label: "Step", kind: null },
+    ];
+    const profile = parsed({ name: "N", phases: [{ items }] });
+    const text = profileText(profile);
+    expect(Object.keys(JSON.parse(text).phases[0].items[0])).toEqual([
+      "id",
+      "label",
+      "action",
+      "kind",
+      "autoCheck",
+    ]);
+    expect(profile.phases[0].items.map((item) => item.kind)).toEqual([
+      "note",
+      undefined,
+      undefined,
+    ]);
+    expect(parsed(text)).toEqual(profile);
+    expect(readStoredProfile(JSON.parse(text))).toEqual(profile);
+  });
+
+  it("writes a profile without notes as before: no kind anywhere", () => {
+    for (const profile of defaultAircraft) expect(profileText(profile)).not.toContain('"kind"');
   });
 });
 

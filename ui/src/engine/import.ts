@@ -162,6 +162,7 @@ function readItem(element: unknown, index: number): ChecklistItem {
     label: nonBlank(member(record, "label")) ?? "",
     action: nonBlank(member(record, "action")) ?? "",
   };
+  if (member(record, "kind") === "note") item.kind = "note";
   // Rules pass through unchecked but for their size; a malformed one evaluates to false.
   if (Object.hasOwn(record, "autoCheck")) {
     item.autoCheck = readRule(member(record, "autoCheck")) as AutoCheck;

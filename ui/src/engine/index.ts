@@ -9,6 +9,7 @@ export {
   copyProfile,
   emptyAircraft,
   identityOptions,
+  isNote,
   stateVariables,
   type AircraftProfile,
   type AircraftState,
@@ -18,6 +19,7 @@ export {
   type ChecklistPhase,
   type CompoundCheck,
   type CompoundOp,
+  type ItemKind,
   type ProfileVariable,
   type SimSource,
   type SimStatus,
@@ -64,6 +66,8 @@ export {
   type ArchiveReading,
   type EntryRefusal,
 } from "./archive-import";
+export { parseClist, type ClistReading, type ClistReportLine } from "./clist-import";
+export { looksLikeClist } from "./clist-lines";
 export { ruleProblem, ruleReports, type RuleProblem, type RuleReport } from "./rule-problems";
 export {
   archiveFileName,

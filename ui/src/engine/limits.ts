@@ -10,6 +10,7 @@ import { isWatchableKey, watchLimits } from "../bridge/sim-link";
 import {
   copyVariable,
   identityOptions,
+  isNote,
   isProfile,
   mostProfileVariables,
   type AircraftProfile,
@@ -137,14 +138,14 @@ const xplaneForm = /^[\x21-\x5a\x5c\x5e-\x7e]+(\[[0-9]+\])?$/;
 const msfsForm =
   /^(L:[\x21-\x7b\x7d\x7e][\x20-\x7b\x7d\x7e]*|[A-Za-z][A-Za-z0-9 _]*(:[0-9]+)?)(\|[\x20-\x7b\x7d\x7e]+)?$/;
 
+/** Whether X-Plane can be asked for this dataref address, as an import requires. */
+export const isXplaneAddress = (address: string): boolean =>
+  address.length <= profileLimits.xplaneAddress && xplaneForm.test(address);
+
 /** Checks that each address is one the simulator can be asked for, as an import must. */
 export function checkAddresses(variables: readonly ProfileVariable[]): void {
   for (const { key, xplane, msfs } of variables) {
-    if (
-      xplane !== undefined &&
-      !(xplane.length <= profileLimits.xplaneAddress && xplaneForm.test(xplane))
-    )
-      exceed("xplaneAddress", shownKey(key));
+    if (xplane !== undefined && !isXplaneAddress(xplane)) exceed("xplaneAddress", shownKey(key));
     if (msfs !== undefined && !(msfs.length <= profileLimits.msfsAddress && msfsForm.test(msfs)))
       exceed("msfsAddress", shownKey(key));
   }
@@ -229,6 +230,7 @@ export function readStoredProfile(value: unknown): AircraftProfile | undefined {
 
 function readStoredItem(item: ChecklistItem): ChecklistItem {
   const copy: ChecklistItem = { id: item.id, label: item.label, action: item.action };
+  if (isNote(item)) copy.kind = "note";
   if (item.autoCheck !== undefined)
     copy.autoCheck = readRule(item.autoCheck) as ChecklistItem["autoCheck"];
   return copy;

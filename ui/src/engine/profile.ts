@@ -65,12 +65,25 @@ export const variableFields = ["key", "label", "unit", "xplane", "msfs"] as cons
 /** The most variables a profile may have. */
 export const mostProfileVariables = 1000;
 
+/** What an item is when it is not a step to tick: a line of text, shown and never ticked. */
+export const itemKinds = ["note"] as const;
+
+export type ItemKind = (typeof itemKinds)[number];
+
 export interface ChecklistItem {
   id: string;
   label: string;
   action: string;
+  /** Absent for a step to tick, which most items are; then never written. */
+  kind?: ItemKind;
   autoCheck?: AutoCheck;
 }
+
+/**
+ * Whether an item is a note: shown among the steps, never ticked, by hand or by its rule, and
+ * never counted in progress. Any other kind, from a later version, reads as a step.
+ */
+export const isNote = (item: Pick<ChecklistItem, "kind">): boolean => item.kind === "note";
 
 export interface ChecklistPhase {
   id: string;
@@ -143,8 +156,10 @@ export function copyVariable(variable: ProfileVariable): ProfileVariable {
   return copy;
 }
 
+/** A plain copy of an item, its members in document order; a kind it does not know is left out. */
 function copyItem(item: ChecklistItem): ChecklistItem {
   const copy: ChecklistItem = { id: item.id, label: item.label, action: item.action };
+  if (isNote(item)) copy.kind = "note";
   if (item.autoCheck !== undefined) copy.autoCheck = copyJson(item.autoCheck);
   return copy;
 }

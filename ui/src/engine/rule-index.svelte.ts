@@ -13,12 +13,13 @@ import {
   type ManualCheck,
 } from "./autocheck";
 import type { ChecklistDocument } from "./checklist-document.svelte";
-import type {
-  AircraftProfile,
-  AircraftState,
-  ChecklistItem,
-  ChecklistPhase,
-  ProfileVariable,
+import {
+  isNote,
+  type AircraftProfile,
+  type AircraftState,
+  type ChecklistItem,
+  type ChecklistPhase,
+  type ProfileVariable,
 } from "./profile";
 import { addTo, TickTally } from "./tick-tally";
 
@@ -27,6 +28,10 @@ interface ItemRule {
   autoCheck: ChecklistItem["autoCheck"];
   variables: string[];
 }
+
+/** A plain copy of the rule that ticks an item: none for a note, which nothing ticks. */
+const ruleOf = (item: ChecklistItem) =>
+  isNote(item) ? undefined : $state.snapshot(item.autoCheck);
 
 /**
  * Each listed item's rule under its check key; ids may repeat, so one key can name several items.
@@ -38,7 +43,7 @@ function rulesByKey(aircraft: readonly AircraftProfile[]): Map<string, ItemRule[
   for (const profile of aircraft) {
     for (const phase of profile.phases) {
       for (const item of phase.items) {
-        const autoCheck = $state.snapshot(item.autoCheck);
+        const autoCheck = ruleOf(item);
         addTo(index, checkKey(profile.id, phase.id, item.id), {
           autoCheck,
           variables: ruleVariables(autoCheck),
@@ -81,15 +86,17 @@ function stateWatchOf(index: Map<string, ItemRule[]>): Record<string, number[]> 
   );
 }
 
-/** The selected aircraft's phases for its tally: each item's key and a plain copy of its rule. */
+/**
+ * The selected aircraft's phases for its tally: each item's key and a plain copy of its rule.
+ * Notes are left out, so neither their rules nor overrides under their keys count.
+ */
 function tallyOf(aircraftId: string, aircraft: AircraftProfile): TickTally {
   return new TickTally(
     aircraft.phases.map((phase) => ({
       phase,
-      items: phase.items.map((item) => ({
-        key: checkKey(aircraftId, phase.id, item.id),
-        rule: $state.snapshot(item.autoCheck),
-      })),
+      items: phase.items
+        .filter((item) => !isNote(item))
+        .map((item) => ({ key: checkKey(aircraftId, phase.id, item.id), rule: ruleOf(item) })),
     })),
   );
 }
