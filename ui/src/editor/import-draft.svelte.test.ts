@@ -80,12 +80,12 @@ describe("a pasted or loaded profile", () => {
     expect(d.canImport).toBe(can);
   });
 
-  test("loading takes the first file's text and leaves the errors", async () => {
+  test("loading one JSON file puts its text in the field and leaves the errors", async () => {
     const d = draft();
     d.text = "{";
     d.submit();
-    await d.load([new Blob(['{"name":"Ça"}']), new Blob(["second"])]);
-    expect(d.text).toBe('{"name":"Ça"}');
+    await d.load([new Blob(['{"name":"Ça"}'])]);
+    expect([d.text, d.loaded]).toEqual(['{"name":"Ça"}', undefined]);
     expect(d.errors).toEqual([importErrors.invalidJson]);
   });
 
@@ -170,6 +170,7 @@ describe("a pasted or loaded profile", () => {
           ],
         },
       ],
+      clists: [],
     });
   });
 });
@@ -245,7 +246,7 @@ describe("a loaded archive", () => {
 
     const d = draft();
     await d.load([file(bytes, "quilmora-avions.zip")]);
-    expect(d.archive?.entries).toHaveLength(exported.length + 1);
+    expect(d.loaded?.entries).toHaveLength(exported.length + 1);
     expect(d.canImport).toBe(true);
     // The pilot changed c172 since the backup: the first press names it.
     expect(d.submit()).toBe("stopped");
@@ -258,8 +259,9 @@ describe("a loaded archive", () => {
         { name: "zz-broken.json", refusal: { kind: "errors", errors: [importErrors.invalidJson] } },
       ],
       rules: [],
+      clists: [],
     });
-    expect(d.archive).toBeUndefined();
+    expect(d.loaded).toBeUndefined();
     expect(notice.text).toBe(`Aircraft imported from the backup: ${exported.length}.`);
     notice.undo();
     expect(store.aircraft.find((entry) => entry.id === "c172")?.phases[0].name).toBe(
@@ -275,7 +277,7 @@ describe("a loaded archive", () => {
     const d = draft();
     d.text = "kept";
     await d.load([chosen]);
-    expect([d.text, d.archive, d.errors]).toEqual([
+    expect([d.text, d.loaded, d.errors]).toEqual([
       "kept",
       undefined,
       ["This file is not a ZIP archive that can be read."],
@@ -290,5 +292,117 @@ describe("a loaded archive", () => {
     expect(library()).toEqual(before);
     expect(d.report?.refused).toEqual([{ name: "readme.txt", refusal: { kind: "notJsonFile" } }]);
     expect(notice.shown).toBe(false);
+  });
+});
+
+describe("checklist files", () => {
+  const clist = [
+    "# Made-up trainer",
+    "sw_checklist:Trainer before start:Before start",
+    "sw_item:Parking brake|SET:sim/cockpit2/controls/parking_brake_ratio:>0.5",
+    "sw_itemvoid:--- LIMITS ---",
+    "sw_item:Beacon|ON:sim/cockpit2/switches/beacon_on:+>0",
+    "sw_continue",
+  ].join("\r\n");
+
+  test("one is loaded by its content, imported, selected, and what it said is reported", async () => {
+    const d = draft();
+    await d.load([file(clist, "trainer.cfg")]);
+    expect([d.loaded?.archive, d.loaded?.fileNames, d.canImport]).toEqual([
+      false,
+      ["trainer.cfg"],
+      true,
+    ]);
+    expect(d.submit()).toBe("reported");
+    expect(store.selectedAircraft).toMatchObject({
+      id: "trainer-before-start",
+      variables: [
+        { key: "parking_brake_ratio", xplane: "sim/cockpit2/controls/parking_brake_ratio" },
+      ],
+    });
+    expect(d.report).toEqual({
+      imported: 1,
+      refused: [],
+      rules: [],
+      clists: [
+        {
+          file: "trainer.cfg",
+          summary:
+            "trainer.cfg: checklists: 1; items: 2, ticking themselves: 1; notes: 1. Passed over: sw_continue × 1.",
+          lines: [
+            {
+              line: 5,
+              message:
+                "“+>” looks at the change since the item came up, which no rule can: the item is kept, to be ticked by hand",
+            },
+          ],
+        },
+      ],
+    });
+    expect([d.loaded, notice.shown]).toEqual([undefined, false]);
+  });
+
+  test("one pasted is read as a checklist file too", () => {
+    const d = draft();
+    d.text = clist;
+    expect(d.submit()).toBe("reported");
+    expect(store.selectedAircraft.name).toBe("Trainer before start");
+    expect(d.report?.clists.map((entry) => entry.file)).toEqual(["Trainer before start"]);
+  });
+
+  test("replaces the pilot's edited profile only after the warning, with undo", async () => {
+    const d = draft();
+    await d.load([file(clist, "a.txt")]);
+    d.submit();
+    store.renamePhase("Mine");
+    await d.load([file(clist, "a.txt")]);
+    expect(d.submit()).toBe("stopped");
+    expect(d.replaceWarning).toEqual(["Trainer before start"]);
+    expect(store.selectedPhase.name).toBe("Mine");
+    expect(d.submit()).toBe("reported");
+    expect(store.selectedPhase.name).toBe("Trainer before start");
+    expect(notice.text).toBe("“Trainer before start” replaced by the import.");
+    notice.undo();
+    expect(store.selectedPhase.name).toBe("Mine");
+  });
+
+  test("several files come in together, each read by its content, and are undone together", async () => {
+    const before = library();
+    const d = draft();
+    await d.load([
+      file(clist, "trainer_clist.txt"),
+      file(JSON.stringify(profile("mine")), "mine.json"),
+      file("just some notes", "notes.txt"),
+      file("{", "broken.json"),
+    ]);
+    expect(d.loaded?.entries.map((entry) => [entry.name, entry.ok])).toEqual([
+      ["trainer_clist.txt", true],
+      ["mine.json", true],
+      ["notes.txt", false],
+      ["broken.json", false],
+    ]);
+    expect(d.submit()).toBe("reported");
+    expect(d.report?.imported).toBe(2);
+    expect(d.report?.refused).toEqual([
+      { name: "notes.txt", refusal: { kind: "notRecognised" } },
+      { name: "broken.json", refusal: { kind: "errors", errors: [importErrors.invalidJson] } },
+    ]);
+    expect(notice.text).toBe("Aircraft imported from the files: 2.");
+    notice.undo();
+    expect(library()).toEqual(before);
+  });
+
+  test("a file that is none of the three is refused with the reason, and the draft kept", async () => {
+    const d = draft();
+    d.text = "kept";
+    await d.load([file("Checklist for the trainer\nsw_items are lines", "notes.txt")]);
+    catalogue.setLanguage("fr");
+    expect([d.text, d.loaded, d.errors]).toEqual([
+      "kept",
+      undefined,
+      [
+        "notes.txt : ni un fichier de check-lists (clist.txt), ni un profil JSON, ni une archive ZIP : aucune ligne ne commence par une directive comme sw_checklist ou sw_item",
+      ],
+    ]);
   });
 });

@@ -1,24 +1,27 @@
-// The import dialog's draft: a pasted or loaded profile, or a loaded archive of profiles, its
-// errors, and once imported the report of what came in. Made afresh at each opening, so a dialog
-// never starts with an earlier attempt.
+// The import dialog's draft: a pasted or loaded profile, or loaded files (an archive of profiles,
+// checklist files, several at once), its errors, and once imported the report of what came in.
+// Made afresh at each opening, so a dialog never starts with an earlier attempt.
 
 import { catalogue } from "../catalogue/catalogue.svelte";
 import {
-  archiveTextLimit,
-  looksLikeZip,
+  looksLikeClist,
   nonBlank,
+  parseClist,
   parseProfile,
-  profileLimits,
   profileText,
-  readArchive,
   ruleReports,
   type AircraftProfile,
-  type ArchiveEntry,
   type ChecklistStore,
-  type EntryRefusal,
-  type ExceededLimit,
   type RuleReport,
 } from "../engine";
+import {
+  jsonEntry,
+  readImportFile,
+  type ClistNotes,
+  type FileRefusal,
+  type LoadedEntry,
+} from "./import-files";
+import { refusalTexts } from "./import-report";
 
 /** The store operations an import uses. */
 export type ImportTarget = Pick<
@@ -31,16 +34,22 @@ export interface UndoOffers {
   offer(offer: { text: () => string; undo: () => void }): void;
 }
 
-export interface LoadedArchive {
-  fileName: string;
-  entries: readonly ArchiveEntry[];
+/** Files loaded together, imported together. */
+export interface LoadedFiles {
+  /** The file's name, or the names of all of them. */
+  fileNames: string[];
+  /** One ZIP archive, brought back as a backup is. */
+  archive: boolean;
+  entries: readonly LoadedEntry[];
 }
 
 /** What the last import brought in, and what it left out or could not make work. */
 export interface ImportReport {
   imported: number;
-  refused: { name: string; refusal: EntryRefusal }[];
+  refused: { name: string; refusal: FileRefusal }[];
   rules: { aircraft: string; reports: RuleReport[] }[];
+  /** Each checklist file's summary and the lines it names. */
+  clists: ({ file: string } & ClistNotes)[];
 }
 
 export type SubmitOutcome =
@@ -51,18 +60,17 @@ export type SubmitOutcome =
   /** Nothing imported: errors, or the pilot is asked to confirm a replacement. */
   | "stopped";
 
-const isZipFile = (file: Blob) =>
-  /\.zip$/i.test((file as Partial<File>).name ?? "") || /zip/.test(file.type);
+/** A pasted text read as a checklist file: no name, and never a JSON document. */
+const isPastedClist = (text: string) => !/^[\s\ufeff]*[{[]/.test(text) && looksLikeClist(text);
 
 export class ImportDraft {
   text = $state("");
-  #archive = $state.raw<LoadedArchive>();
+  #loaded = $state.raw<LoadedFiles>();
   #errors = $state<string[]>([]);
-  /** A limit the last attempt went past, named in the interface's language when shown. */
-  #exceeded = $state<ExceededLimit>();
-  #archiveProblem = $state<"notZip" | "tooLarge">();
+  /** Why the last attempt or the file chosen brought nothing, named when shown. */
+  #refusal = $state.raw<{ name?: string; refusal: FileRefusal }>();
   /** The names of edited profiles the draft would replace, and the draft they were found for. */
-  #warning = $state.raw<{ names: string[]; source: string | LoadedArchive }>();
+  #warning = $state.raw<{ names: string[]; source: string | LoadedFiles }>();
   #report = $state.raw<ImportReport>();
   #target: ImportTarget;
   #offers: UndoOffers;
@@ -73,21 +81,22 @@ export class ImportDraft {
   }
 
   get errors(): readonly string[] {
-    if (this.#archiveProblem === "notZip") return [catalogue.text("import.notZip")];
-    if (this.#archiveProblem === "tooLarge")
-      return [catalogue.text("import.archiveTooLarge", { max: archiveTextLimit })];
-    const exceeded = this.#exceeded;
-    if (!exceeded) return this.#errors;
-    const { limit, max, field = "" } = exceeded;
-    return [catalogue.text(`import.limit.${limit}`, { max, field })];
+    if (!this.#refusal) return this.#errors;
+    const { name, refusal } = this.#refusal;
+    const reasons = refusalTexts(refusal);
+    // A file the dialog cannot tell is named; the others' sentences name what they are.
+    return refusal.kind === "notRecognised"
+      ? [catalogue.text("import.entry", { name: name ?? "", reason: reasons.join(" ") })]
+      : reasons;
   }
 
-  get archive(): LoadedArchive | undefined {
-    return this.#archive;
+  /** The files loaded, while they wait for the import. */
+  get loaded(): LoadedFiles | undefined {
+    return this.#loaded;
   }
 
   get canImport(): boolean {
-    return this.#archive !== undefined || nonBlank(this.text) !== undefined;
+    return this.#loaded !== undefined || nonBlank(this.text) !== undefined;
   }
 
   /** The names of the pilot's edited profiles the import would replace, while it waits for a yes. */
@@ -100,35 +109,27 @@ export class ImportDraft {
     return this.#report;
   }
 
-  removeArchive(): void {
-    this.#archive = undefined;
+  removeLoaded(): void {
+    this.#loaded = undefined;
   }
 
   /**
-   * Imports the text or the archive. When that replaces profiles the pilot edited, the first
+   * Imports the text or the loaded files. When that replaces profiles the pilot edited, the first
    * attempt only names them and a second one goes ahead. A replacement is offered for undoing.
    */
   submit(): SubmitOutcome {
-    const archive = this.#archive;
+    const loaded = this.#loaded;
+    const entries = loaded ? loaded.entries : this.#pasted();
+    if (!entries) return "stopped";
     const refused: ImportReport["refused"] = [];
-    let profiles: AircraftProfile[];
-    if (archive) {
-      profiles = [];
-      for (const entry of archive.entries) {
-        if (entry.ok) profiles.push(entry.profile);
-        else refused.push({ name: entry.name, refusal: entry.refusal });
+    const clists: ImportReport["clists"] = [];
+    const profiles: AircraftProfile[] = [];
+    for (const entry of entries) {
+      if (!entry.ok) refused.push({ name: entry.name, refusal: entry.refusal });
+      else {
+        profiles.push(entry.profile);
+        if (entry.clist) clists.push({ file: entry.name, ...entry.clist });
       }
-      this.#clearErrors();
-    } else {
-      const result = parseProfile(this.text);
-      this.#exceeded = result.exceeded;
-      this.#archiveProblem = undefined;
-      if (!result.ok) {
-        this.#errors = result.errors;
-        return "stopped";
-      }
-      this.#errors = [];
-      profiles = [result.profile];
     }
 
     const edited = profiles.filter((profile) => this.#target.replacesEdited(profile));
@@ -142,14 +143,17 @@ export class ImportDraft {
     this.#warning = undefined;
 
     const { replaced, added } = this.#changes(profiles);
+    // Several profiles come in together, as a backup does, and are undone together.
+    const together = loaded !== undefined && (loaded.archive || loaded.entries.length > 1);
     if (profiles.length > 0) {
       const target = this.#target;
-      const undo = archive ? target.importBackup(profiles) : target.importAircraft(profiles[0]);
-      // One profile brought in beside the others needs no way back; a backup is undone whole.
-      const text = archive
-        ? () => catalogue.text("import.backupImported", { count: profiles.length })
+      const undo = together ? target.importBackup(profiles) : target.importAircraft(profiles[0]);
+      // One profile brought in beside the others needs no way back.
+      const key = loaded?.archive ? "import.backupImported" : "import.filesImported";
+      const text = together
+        ? () => catalogue.text(key, { count: profiles.length })
         : () => catalogue.text("import.replaced", { aircraft: replaced[0] });
-      if (replaced.length > 0 || (archive && added > 0))
+      if (replaced.length > 0 || (together && added > 0))
         this.#offers.offer({ text, undo: () => target.undo(undo) });
     }
 
@@ -157,60 +161,83 @@ export class ImportDraft {
       .map((profile) => ({ aircraft: profile.name, reports: ruleReports(profile) }))
       .filter(({ reports }) => reports.length > 0);
     this.text = "";
-    this.#archive = undefined;
-    if (!archive && rules.length === 0) {
+    this.#loaded = undefined;
+    if (!loaded && rules.length === 0 && clists.length === 0) {
       this.#report = undefined;
       return "done";
     }
-    this.#report = { imported: profiles.length, refused, rules };
+    this.#report = { imported: profiles.length, refused, rules, clists };
     return "reported";
   }
 
-  /** Takes the first chosen file: an archive as such, any other file's text into the field. */
-  async load(files: ArrayLike<Blob> | null | undefined): Promise<void> {
-    const file = files?.[0];
-    if (!file) return;
-    try {
-      const head = new Uint8Array(await file.slice(0, 4).arrayBuffer());
-      if (looksLikeZip(head) || isZipFile(file)) return await this.#loadArchive(file);
-      // A file that large would stall the text field. Its size is in bytes, never fewer than its
-      // characters, so a file refused here may be a little under the limit, never over it.
-      if (file.size > profileLimits.text) {
-        this.#clearErrors();
-        this.#exceeded = { limit: "text", max: profileLimits.text };
-        return;
+  /** The pasted text's profile, a checklist file's or a JSON document's; none after errors. */
+  #pasted(): LoadedEntry[] | undefined {
+    this.#clearErrors();
+    if (isPastedClist(this.text)) {
+      const reading = parseClist(this.text, "");
+      if (reading.profile) {
+        const clist = { summary: reading.summary, lines: reading.report };
+        return [{ name: reading.profile.name, ok: true, profile: reading.profile, clist }];
       }
-      this.text = await file.text();
-      this.#archive = undefined;
-    } catch {
-      // Left as it was, without a message.
+      this.#refusal = { refusal: { kind: "limit", exceeded: reading.exceeded } };
+      return undefined;
     }
+    const result = parseProfile(this.text);
+    if (result.ok) return [{ name: result.profile.name, ok: true, profile: result.profile }];
+    if (result.exceeded) this.#refusal = { refusal: { kind: "limit", exceeded: result.exceeded } };
+    else this.#errors = result.errors;
+    return undefined;
   }
 
-  async #loadArchive(file: Blob): Promise<void> {
+  /**
+   * Takes the chosen files, each told by its content. One JSON file's text goes into the field,
+   * as if pasted; one file the dialog cannot read is refused with the reason and the draft stays
+   * as it was. Anything else is loaded to be imported: an archive's profiles, a checklist file's,
+   * and with several files each one's, or why it was left out.
+   */
+  async load(files: ArrayLike<Blob> | null | undefined): Promise<void> {
+    const chosen = Array.from(files ?? []);
+    if (chosen.length === 0) return;
+    let readings;
+    try {
+      readings = await Promise.all(chosen.map(readImportFile));
+    } catch {
+      // Left as it was, without a message.
+      return;
+    }
+    if (readings.length === 1 && readings[0].kind === "json") {
+      // As if pasted: the errors of the last attempt stay until the next.
+      this.text = readings[0].text;
+      this.#loaded = undefined;
+      return;
+    }
     this.#clearErrors();
-    if (file.size > archiveTextLimit) {
-      this.#archiveProblem = "tooLarge";
-      return;
+    if (readings.length === 1) {
+      const [reading] = readings;
+      if (reading.kind === "refused") {
+        this.#refusal = { name: reading.name, refusal: reading.refusal };
+        return;
+      }
     }
-    const reading = readArchive(new Uint8Array(await file.arrayBuffer()));
-    if (!reading.ok) {
-      this.#archiveProblem = reading.reason;
-      return;
-    }
-    this.#archive = { fileName: (file as Partial<File>).name ?? "", entries: reading.entries };
+    const entries = readings.flatMap((reading): LoadedEntry[] => {
+      if (reading.kind === "entries") return reading.entries;
+      if (reading.kind === "json") return [jsonEntry(reading.name, reading.text)];
+      return [{ name: reading.name, ok: false, refusal: reading.refusal }];
+    });
+    const archive = readings.length === 1 && readings[0].kind === "entries" && readings[0].archive;
+    const fileNames = chosen.map((file) => (file as Partial<File>).name ?? "");
+    this.#loaded = { fileNames, archive, entries };
     this.#report = undefined;
   }
 
   #clearErrors(): void {
     this.#errors = [];
-    this.#exceeded = undefined;
-    this.#archiveProblem = undefined;
+    this.#refusal = undefined;
   }
 
-  /** What the draft would import now: the loaded archive, else the text. */
-  #source(): string | LoadedArchive {
-    return this.#archive ?? this.text;
+  /** What the draft would import now: the loaded files, else the text. */
+  #source(): string | LoadedFiles {
+    return this.#loaded ?? this.text;
   }
 
   /** The names of listed profiles these would change, and how many they would add. */

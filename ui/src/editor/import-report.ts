@@ -1,8 +1,9 @@
-// What an import reports, in the interface's language: why an archive entry was refused, and why
-// a rule can never tick.
+// What an import reports, in the interface's language: why a file or an archive entry was
+// refused, and why a rule can never tick.
 
 import { catalogue } from "../catalogue/catalogue.svelte";
-import type { EntryRefusal, RuleProblem } from "../engine";
+import { archiveTextLimit, type RuleProblem } from "../engine";
+import type { FileRefusal } from "./import-files";
 
 export function ruleProblemText(problem: RuleProblem): string {
   switch (problem.kind) {
@@ -33,8 +34,8 @@ export function ruleProblemText(problem: RuleProblem): string {
   }
 }
 
-/** The reasons an archive entry was refused: the reader's own messages, or one named here. */
-export function refusalTexts(refusal: EntryRefusal): string[] {
+/** The reasons a file or an archive entry was refused: the reader's own, or one named here. */
+export function refusalTexts(refusal: FileRefusal): string[] {
   switch (refusal.kind) {
     case "errors":
       return refusal.errors;
@@ -46,5 +47,11 @@ export function refusalTexts(refusal: EntryRefusal): string[] {
       return [catalogue.text("import.refusal.notJsonFile")];
     case "unreadable":
       return [catalogue.text("import.refusal.unreadable")];
+    case "notZip":
+      return [catalogue.text("import.notZip")];
+    case "archiveTooLarge":
+      return [catalogue.text("import.archiveTooLarge", { max: archiveTextLimit })];
+    case "notRecognised":
+      return [catalogue.text("import.clist.notRecognised")];
   }
 }

@@ -124,9 +124,54 @@ describe("the import dialog", () => {
     }
   });
 
-  it("offers JSON files and ZIP archives in the chooser", async () => {
-    const accept = await dialog().locator("input[type=file]").getAttribute("accept");
-    expect(accept?.split(",")).toEqual([".json", "application/json", ".zip", "application/zip"]);
+  it("offers every file in the chooser, several at once: the content tells what each is", async () => {
+    const chooser = dialog().locator("input[type=file]");
+    expect([await chooser.getAttribute("accept"), await chooser.getAttribute("multiple")]).toEqual([
+      null,
+      "",
+    ]);
+  });
+
+  it("imports a checklist file beside a file it refuses, and shows what it read", async () => {
+    const folder = await mkdtemp(join(tmpdir(), "quilmora-import-"));
+    try {
+      const clist = join(folder, "Trainer_clist.txt");
+      const notes = join(folder, "notes.txt");
+      await writeFile(
+        clist,
+        "\ufeffsw_checklist:Trainer\r\nsw_item:Parking brake|SET:sim/cockpit2/controls/parking_brake_ratio:>0.5\r\nsw_itemvoid:--- LIMITS ---\r\nsw_item:Mixture|RICH:sim/a:10:20\r\n",
+        "utf8",
+      );
+      await writeFile(notes, "nothing to import", "utf8");
+      const chooser = page.waitForEvent("filechooser");
+      await dialog().getByText("Load a file…").click();
+      await (await chooser).setFiles([clist, notes]);
+      await expect
+        .poll(() => dialog().getByTestId("import-files").textContent(), patiently)
+        .toContain("Trainer_clist.txt, notes.txt: 1 aircraft to import");
+      await importButton().click();
+      const report = dialog().getByTestId("import-report");
+      await expect.poll(() => report.textContent(), patiently).toContain("Aircraft imported: 1.");
+      const read = dialog().getByTestId("import-clist-report").getByRole("listitem");
+      expect(await read.allTextContents()).toEqual([
+        "Trainer_clist.txt: checklists: 1; items: 2, ticking themselves: 1; notes: 1.",
+        "• Line 4: “a:b” (first past a, then b) has no rule to match: the item is kept, to be ticked by hand",
+      ]);
+      expect(await dialog().getByTestId("import-refused").textContent()).toContain(
+        "notes.txt: neither a checklist file (clist.txt), a JSON profile nor a ZIP archive",
+      );
+      // Several files come in as a backup does, beside the selection.
+      const imported = await page.evaluate(() =>
+        quilmora.checklist.customAircraft.find((profile) => profile.id === "trainer")!,
+      );
+      expect([imported.id, imported.variables, imported.phases[0].items[0].autoCheck]).toEqual([
+        "trainer",
+        [{ key: "parking_brake_ratio", xplane: "sim/cockpit2/controls/parking_brake_ratio" }],
+        { variable: "parking_brake_ratio", op: "gt", value: 0.5 },
+      ]);
+    } finally {
+      await rm(folder, { recursive: true, force: true });
+    }
   });
 
   it("closes on the backdrop and the close button, not on the panel, and forgets the draft", async () => {
