@@ -5,6 +5,7 @@ import {
   buildArchive,
   ChecklistProgress,
   ChecklistStore,
+  parseClist,
   parseProfile,
   profileLimits,
   SimStore,
@@ -14,6 +15,7 @@ import {
 import type { DocumentStorage } from "../../ui/src/bridge/storage";
 import { buildRows } from "../../ui/src/checklist/rows";
 import { flushSync, startReaders } from "./page-readers.svelte";
+import { clistFixture, clistFixtureFacts } from "./clist-fixture";
 
 const PROFILES = 1000;
 const PHASES = 4;
@@ -227,6 +229,34 @@ line(
   time(() => parseProfile(document), 20, 3),
   "< 100 ms",
 );
+
+// A community checklist file as large as the largest public ones; it must come in whole.
+const clist = clistFixture();
+const clistRead = parseClist(clist, "fixture_clist.txt");
+if (
+  clistRead.profile?.phases.length !== clistFixtureFacts.checklists ||
+  clistRead.profile.variables?.length !== clistFixtureFacts.datarefs ||
+  clistRead.report.length !== clistFixtureFacts.withoutRule
+)
+  throw new Error("the checklist file must import whole");
+line(
+  `parseClist of a ${(new TextEncoder().encode(clist).length / 1024).toFixed(0)} KiB checklist file (${clistFixtureFacts.checklists} checklists, ${clistFixtureFacts.directiveLines} directive lines, ${clistFixtureFacts.datarefs} datarefs)`,
+  time(() => parseClist(clist, "fixture_clist.txt"), 20, 3),
+  "< 1 s",
+);
+// Imported and selected as the dialog does it, beside the built-ins only and beside the library
+// above: what the store does with a new profile grows with the profiles it holds.
+const builtInsOnly = new ChecklistStore({ storage: storageOf({}) });
+for (const [store, beside] of [
+  [builtInsOnly, "the built-ins"],
+  [checklist, `${PROFILES} profiles`],
+] as const) {
+  line(
+    `the same, then imported beside ${beside} and selected`,
+    time(() => store.importAircraft(parseClist(clist, "fixture_clist.txt").profile!), 20, 3),
+    "< 1 s",
+  );
+}
 
 const fixedDate = new Date(Date.UTC(2026, 11, 15, 12));
 const archive = await buildArchive(profiles, () => fixedDate);
