@@ -193,6 +193,8 @@ export interface ProgressSources {
      * for a phase it does not know, which is then counted item by item.
      */
     ticked?(phase: ChecklistPhase, state: AircraftState): number | undefined;
+    /** The same for the phase's tickable items, which the counters would otherwise read one by one. */
+    tickable?(phase: ChecklistPhase): number | undefined;
   };
   sim: { readonly aircraft: AircraftState };
 }
@@ -213,7 +215,7 @@ export class ChecklistProgress {
   }
 
   phaseProgress(phase: ChecklistPhase): Progress {
-    return progressOf(this.#countChecked(phase), tickableCount(phase.items));
+    return progressOf(this.#countChecked(phase), this.#countTickable(phase));
   }
 
   aircraftProgress(aircraft: AircraftProfile): Progress {
@@ -221,9 +223,13 @@ export class ChecklistProgress {
     let total = 0;
     for (const phase of aircraft.phases) {
       done += this.#countChecked(phase);
-      total += tickableCount(phase.items);
+      total += this.#countTickable(phase);
     }
     return progressOf(done, total);
+  }
+
+  #countTickable(phase: ChecklistPhase): number {
+    return this.#checklist.tickable?.(phase) ?? tickableCount(phase.items);
   }
 
   #countChecked(phase: ChecklistPhase): number {

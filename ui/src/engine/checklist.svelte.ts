@@ -191,6 +191,10 @@ export class ChecklistStore {
   get variableWatch(): WatchedVariable[] {
     return this.#rules.variableWatch;
   }
+  /** The items of a phase of the selected aircraft that can be ticked; undefined for another. */
+  tickable(phase: ChecklistPhase): number | undefined {
+    return this.#rules.tickable(phase);
+  }
   /** The ticked items of a phase of the selected aircraft; undefined for another phase. */
   ticked(phase: ChecklistPhase, state: AircraftState): number | undefined {
     return this.#rules.ticked(phase, state);

@@ -189,6 +189,13 @@ export class RuleIndex {
     if (stale.length > 0) this.#document.save();
   }
 
+  /** The items of a phase of the selected aircraft that can be ticked; undefined for another. */
+  tickable(phase: ChecklistPhase): number | undefined {
+    const tally = this.#selected;
+    const position = tally.positionOf(phase);
+    return position === undefined ? undefined : tally.tickable(position);
+  }
+
   /**
    * The ticked items of a phase of the selected aircraft in `state`, its overrides taken first;
    * undefined for a phase that is not one of the selected aircraft's as listed now.

@@ -28,6 +28,8 @@ export class TickTally {
   #auto: boolean[][];
   /** How many items of each phase their rule ticks. */
   #autoTicked: number[];
+  /** How many items of each phase can be ticked at all (its notes left out). */
+  #tickable: number[];
   #readers = new Map<string, Place[]>();
   #places = new Map<string, Place[]>();
   #state: AircraftState = {};
@@ -36,6 +38,7 @@ export class TickTally {
     this.#rules = phases.map(({ items }) => items.map(({ rule }) => rule));
     this.#auto = this.#rules.map((rules) => rules.map((rule) => evaluateAutoCheck(rule, {})));
     this.#autoTicked = this.#auto.map((results) => results.filter(Boolean).length);
+    this.#tickable = phases.map(({ items }) => items.length);
     phases.forEach(({ phase, items }, phaseAt) => {
       this.#positions.set(phase, phaseAt);
       items.forEach(({ key, rule }, itemAt) => {
@@ -79,6 +82,11 @@ export class TickTally {
       }
     }
     return byPhase;
+  }
+
+  /** The items of the phase at `position` that can be ticked. */
+  tickable(position: number): number {
+    return this.#tickable[position];
   }
 
   /** The ticked items of the phase at `position` in the state last followed. */
