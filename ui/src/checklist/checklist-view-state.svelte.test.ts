@@ -198,6 +198,87 @@ describe("copilot mode", () => {
   });
 });
 
+describe("notes among the rows", () => {
+  beforeEach(() => {
+    const note = (id: string) => ({ id, label: id, action: "", kind: "note" as const });
+    checklist.importAircraft({
+      schemaVersion: 1,
+      id: "noted",
+      name: "Noted",
+      phases: [
+        {
+          id: "p",
+          name: "P",
+          items: [
+            note("heading"),
+            { id: "a", label: "A", action: "ON" },
+            note("limits"),
+            {
+              id: "b",
+              label: "B",
+              action: "DOWN",
+              autoCheck: { variable: "gear.down", op: "truthy" },
+            },
+            { ...note("ruled"), autoCheck: { variable: "gear.down", op: "truthy" } },
+          ],
+        },
+        { id: "q", name: "Q", items: [{ id: "c", label: "C", action: "" }] },
+      ],
+    });
+    flushSync();
+  });
+
+  it("are shown unnumbered, and the copilot cursor passes over them", () => {
+    expect([view.displayed.length, view.numbers, view.cursor]).toEqual([
+      5,
+      [undefined, 0, undefined, 1, undefined],
+      1,
+    ]);
+    press("ArrowDown");
+    expect(view.cursor).toBe(3);
+    press("ArrowDown");
+    expect(view.cursor).toBe(3);
+    press("ArrowUp");
+    press("ArrowUp");
+    expect(view.cursor).toBe(1);
+    press("Space");
+    expect([rowOf("a").checked, view.cursor]).toEqual([true, 3]);
+    view.filter = "limits";
+    flushSync();
+    expect(view.cursor).toBe(-1);
+    expect(press("Space")).toBe(true);
+    expect(checklist.manualChecks.has("noted:p:limits")).toBe(false);
+  });
+
+  it("are never ticked nor counted: the steps alone complete the phase", () => {
+    view.toggle(rowOf("heading"));
+    // An override a note's key may hold from elsewhere counts for nothing.
+    checklist.setManual("limits", true, false);
+    checklist.checkAllPhase();
+    flushSync();
+    expect([...checklist.manualChecks.keys()]).toEqual([
+      "noted:p:limits",
+      "noted:p:a",
+      "noted:p:b",
+    ]);
+    expect([view.phaseProgress, view.complete]).toEqual([
+      { done: 2, total: 2, percent: 100 },
+      true,
+    ]);
+    checklist.resetPhase();
+    flushSync();
+    played = [];
+    tick("a");
+    send({ "gear.down": true });
+    expect([rowOf("ruled").checked, view.complete, view.aircraftProgress]).toEqual([
+      false,
+      true,
+      { done: 2, total: 3, percent: 67 },
+    ]);
+    expect(played).toEqual(["sound", "say Check", "chime"]);
+  });
+});
+
 describe("a completed phase", () => {
   const phaseIds = () => checklist.selectedAircraft.phases.map((phase) => phase.id);
   const runDue = () => {

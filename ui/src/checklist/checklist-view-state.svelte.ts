@@ -16,6 +16,9 @@ import {
   checkedCount,
   filterRows,
   firstUnchecked,
+  isTickable,
+  rowNumbers,
+  tickableRowCount,
   type Row,
 } from "./rows";
 
@@ -71,6 +74,7 @@ export class ChecklistViewState {
     });
   });
   #displayed = $derived(filterRows(this.#rows, this.#filter));
+  #numbers = $derived(rowNumbers(this.#displayed));
 
   constructor(sources: ChecklistViewSources) {
     this.#sources = sources;
@@ -86,6 +90,11 @@ export class ChecklistViewState {
   get nextIndex(): number {
     return firstUnchecked(this.#displayed);
   }
+  /** Each displayed row's number from 0, counting tickable rows only; none for a note. */
+  get numbers(): readonly (number | undefined)[] {
+    return this.#numbers;
+  }
+  /** The displayed row the copilot cursor is on, -1 when only notes are shown. */
   get cursor(): number {
     return this.#cursor;
   }
@@ -97,7 +106,7 @@ export class ChecklistViewState {
   }
   /** Every item of the shown phase is ticked, filtered out or not. */
   get complete(): boolean {
-    return isComplete({ checked: checkedCount(this.#rows), total: this.#rows.length });
+    return isComplete({ checked: checkedCount(this.#rows), total: tickableRowCount(this.#rows) });
   }
   get phaseProgress(): Progress {
     return this.#sources.progress.phaseProgress(this.#sources.checklist.selectedPhase);
@@ -116,7 +125,9 @@ export class ChecklistViewState {
     });
   }
 
+  /** Ticks or unticks the row by hand; a note stays as it is. */
   toggle(row: Row): void {
+    if (!isTickable(row)) return;
     const ticked = !row.checked;
     this.#sources.checklist.setManual(row.item.id, ticked, row.rawAuto);
     if (ticked) this.#playCheckCue();
@@ -145,11 +156,7 @@ export class ChecklistViewState {
         return this.#toggleUnderCursor();
       case "down":
       case "up":
-        this.#cursor = stepCursor(
-          this.#cursor,
-          command === "down" ? 1 : -1,
-          this.#displayed.length,
-        );
+        this.#cursor = stepCursor(this.#displayed, this.#cursor, command === "down" ? 1 : -1);
         return;
       case "nextPhase":
         return checklist.gotoPhaseOffset(1);
@@ -171,7 +178,7 @@ export class ChecklistViewState {
       selection: JSON.stringify([checklist.selectedAircraftId, checklist.selectedPhaseId]),
       autoIds: autoTickedIds(this.#rows),
       checked: checkedCount(this.#rows),
-      total: this.#rows.length,
+      total: tickableRowCount(this.#rows),
     });
     untrack(() => cues.forEach((cue) => this.#play(cue)));
   }
@@ -185,7 +192,7 @@ export class ChecklistViewState {
     const completed = this.#completion.observe({
       selection: JSON.stringify([aircraftId, phaseId]),
       checked: checkedCount(this.#rows),
-      total: this.#rows.length,
+      total: tickableRowCount(this.#rows),
     });
     if (!completed) {
       // An untick before the move cancels it; a move made by hand leaves it nothing to do.

@@ -1,15 +1,20 @@
-// Where the copilot cursor goes among the displayed rows.
+// Where the copilot cursor goes among the displayed rows. It rests on tickable rows only: notes
+// are passed over, and with none but notes shown it rests nowhere (-1).
 
-import { firstUnchecked, type Row } from "./rows";
+import { firstUnchecked, isTickable, type Row } from "./rows";
 
-/** On a change of aircraft, phase or filter: the first row not ticked, else the top. */
+/** On a change of aircraft, phase or filter: the first row not ticked, else the first tickable. */
 export function placeCursor(displayed: readonly Row[]): number {
-  return Math.max(0, firstUnchecked(displayed));
+  const next = firstUnchecked(displayed);
+  return next >= 0 ? next : displayed.findIndex(isTickable);
 }
 
-/** One step up or down, kept within the displayed rows. */
-export function stepCursor(cursor: number, step: number, rowCount: number): number {
-  return Math.max(0, Math.min(rowCount - 1, cursor + step));
+/** To the next tickable row up or down; it stays when there is none that way. */
+export function stepCursor(displayed: readonly Row[], cursor: number, step: 1 | -1): number {
+  for (let index = cursor + step; index >= 0 && index < displayed.length; index += step) {
+    if (isTickable(displayed[index])) return index;
+  }
+  return cursor;
 }
 
 /**

@@ -1,8 +1,9 @@
 // The rows of the checklist view: each item of the selected phase with its auto result and its
-// effective state, and the rows a filter text lets through.
+// effective state, and the rows a filter text lets through. A note is a row too, shown in its
+// place, but never ticked, never next and never counted.
 
 import { checkKey, itemTick, type ItemTick, type ManualCheck } from "../engine/autocheck";
-import type { AircraftState, ChecklistItem } from "../engine/profile";
+import { isNote, type AircraftState, type ChecklistItem } from "../engine/profile";
 
 export interface Row extends ItemTick {
   item: ChecklistItem;
@@ -33,12 +34,24 @@ export function filterRows(rows: readonly Row[], filterText: string): Row[] {
   );
 }
 
-/** The index of the first row not ticked, or -1 when every row is ticked. */
+/** Whether the pilot can tick the row: any but a note's. */
+export const isTickable = (row: Row): boolean => !isNote(row.item);
+
+/** The index of the first tickable row not ticked, or -1 when every one is ticked. */
 export function firstUnchecked(rows: readonly Row[], from = 0): number {
   for (let index = Math.max(0, from); index < rows.length; index++) {
-    if (!rows[index].checked) return index;
+    if (isTickable(rows[index]) && !rows[index].checked) return index;
   }
   return -1;
+}
+
+/** The rows that count in a phase's completion: all but its notes. */
+export const tickableRowCount = (rows: readonly Row[]): number => rows.filter(isTickable).length;
+
+/** Each row's number as the list shows it, counting tickable rows only; a note has none. */
+export function rowNumbers(rows: readonly Row[]): (number | undefined)[] {
+  let next = 0;
+  return rows.map((row) => (isTickable(row) ? next++ : undefined));
 }
 
 export const autoTickedIds = (rows: readonly Row[]): string[] =>

@@ -140,6 +140,46 @@ describe("copilot mode", () => {
   });
 });
 
+describe("notes", () => {
+  const noted = {
+    schemaVersion: 1,
+    id: "noted",
+    name: "Noted",
+    phases: [
+      {
+        id: "p",
+        name: "P",
+        items: [
+          { id: "heading", label: "--- BEFORE START ---", action: "", kind: "note" },
+          { id: "a", label: "Battery", action: "ON" },
+          { id: "limits", label: "Limits", action: "MAX 250", kind: "note" },
+          { id: "b", label: "Beacon", action: "ON" },
+        ],
+      },
+    ],
+  };
+
+  it("shows them in place, unnumbered and not pressable, and the cursor and progress pass over them", async () => {
+    await startOn({ selectedAircraftId: "noted", selectedPhaseId: "p", customAircraft: [noted] });
+    expect(await page.getByTestId("checklist-note").allInnerTexts()).toEqual([
+      "--- BEFORE START ---",
+      "Limits\nMAX 250",
+    ]);
+    expect(await page.locator("[data-item=limits] button").count()).toBe(0);
+    const rows = await page.getByTestId("checklist-row").allInnerTexts();
+    expect(rows.map((text) => text.split("\n").slice(0, 2))).toEqual([
+      ["01", "Battery"],
+      ["02", "Beacon"],
+    ]);
+    expect(await cursorRow()).toBe("a");
+    await page.keyboard.press("Space");
+    expect(await cursorRow()).toBe("b");
+    await page.getByRole("button", { name: "Check all", exact: true }).click();
+    expect(await page.getByTestId("phase-progress").innerText()).toBe("2 / 2 (100%)");
+    expect(await page.getByTestId("phase-complete").count()).toBe(1);
+  });
+});
+
 describe("filter and focus", () => {
   it("numbers the filtered rows from 01 while the progress counts the whole phase", async () => {
     await startOn({ manualChecks: ticked("preflight", "battery") });
