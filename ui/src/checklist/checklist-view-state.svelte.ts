@@ -21,6 +21,7 @@ import {
   tickableRowCount,
   type Row,
 } from "./rows";
+import { keepUnchangedRows } from "./stable-rows";
 
 export interface CuePlayer {
   playCheckSound(): void;
@@ -63,15 +64,19 @@ export class ChecklistViewState {
   #filter = $state("");
   #cursor = $state(0);
 
+  /** The rows built last, whose unchanged ones the next build keeps. */
+  #builtRows: Row[] = [];
   #rows = $derived.by(() => {
     const { checklist, sim } = this.#sources;
-    return buildRows({
+    const rows = buildRows({
       aircraftId: checklist.selectedAircraftId,
       phaseId: checklist.selectedPhaseId,
       items: checklist.selectedPhase.items,
       manualChecks: checklist.manualChecks,
       state: sim.aircraft,
     });
+    this.#builtRows = keepUnchangedRows(this.#builtRows, rows);
+    return this.#builtRows;
   });
   #displayed = $derived(filterRows(this.#rows, this.#filter));
   #numbers = $derived(rowNumbers(this.#displayed));
