@@ -1,6 +1,7 @@
 """What the benchmarks of the real binary share: an isolated loopback, the process tree's memory
 and CPU time, the fake X-Plane that flips the parking brake, and figure lines."""
 
+import json
 import os
 import random
 import shutil
@@ -162,10 +163,14 @@ def stop(process):
 class WindowUnderTest:
     """The application under Xvfb, driven through WebKitWebDriver, with the main view shown."""
 
-    def __init__(self):
+    def __init__(self, seed_checklist=None):
         self.workspace = harness.Workspace()
         self.display = self.bus = None
         self.session = None
+        if seed_checklist is not None:
+            # The checklist document the application finds at its first start.
+            self.workspace.app_folder.mkdir(parents=True)
+            (self.workspace.app_folder / "checklist.json").write_text(json.dumps(seed_checklist))
         try:
             self.display = harness.Display(self.workspace)
             self.bus = start_session_bus(self.workspace)
