@@ -14,7 +14,7 @@ describe("the built-in library", () => {
     ["be36", "Beechcraft Bonanza A36", "BE36", "Morvandel57", 2, 10, 4],
     ["c208", "Cessna 208 Caravan", "C208", "Quilmora", 6, 29, 10],
     ["tbm960", "Daher TBM 960", "TBM9", "Quilmora", 7, 32, 13],
-    ["be350", "Beechcraft King Air 350", "BE30", "Quilmora", 7, 34, 13],
+    ["be350", "Beechcraft King Air 350", "B350", "Quilmora", 7, 34, 13],
     ["b738", "Boeing 737-800", "B738", "Quilmora", 7, 40, 12],
     ["a320", "Airbus A320neo", "A20N", "Quilmora", 7, 38, 12],
   ])(
