@@ -121,11 +121,18 @@ export function ruleVariables(rule: unknown): string[] {
   return [...new Set(ruleLeaves(rule).map((leaf) => leaf.variable))];
 }
 
+/** The last pair of states compared: the store and the tally ask about the same two in turn. */
+let lastComparison: { before: AircraftState; after: AircraftState; changed: string[] } | undefined;
+
 /**
  * The variables whose values differ between two states, those only one of them holds included:
- * a rule reading none of them gives the same result in both.
+ * a rule reading none of them gives the same result in both. States are never changed once
+ * made, so the answer for the last pair is given again without comparing a thousand values twice.
  */
-export function changedVariables(before: AircraftState, after: AircraftState): string[] {
+export function changedVariables(before: AircraftState, after: AircraftState): readonly string[] {
+  if (lastComparison?.before === before && lastComparison.after === after) {
+    return lastComparison.changed;
+  }
   const changed: string[] = [];
   for (const variable of Object.keys(after)) {
     if (!Object.hasOwn(before, variable) || before[variable] !== after[variable])
@@ -134,6 +141,7 @@ export function changedVariables(before: AircraftState, after: AircraftState): s
   for (const variable of Object.keys(before)) {
     if (!Object.hasOwn(after, variable)) changed.push(variable);
   }
+  lastComparison = { before, after, changed };
   return changed;
 }
 
