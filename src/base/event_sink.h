@@ -6,6 +6,7 @@
 namespace quilmora {
 
 inline constexpr std::string_view kAircraftStateEvent = "aircraft-state";
+inline constexpr std::string_view kAircraftIdentityEvent = "aircraft-identity";
 inline constexpr std::string_view kSimStatusEvent = "sim-status";
 inline constexpr std::string_view kVariableProblemEvent = "variable-problem";
 

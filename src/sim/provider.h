@@ -3,6 +3,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/aircraft_identity.h"
 #include "sim/aircraft_state.h"
 #include "sim/watched_variable.h"
 
@@ -14,6 +15,8 @@ struct SimReading {
     // Watched variables found since the last poll that the simulator cannot give; each is told
     // once per set watched.
     std::vector<VariableProblem> problems{};
+    // The aircraft loaded; none while the source does not know it yet.
+    std::optional<AircraftIdentity> identity{};
 };
 
 // A simulator source. It knows no threads or events: it reports failures only as

@@ -28,9 +28,11 @@ void SimWorker::pass() {
         if (reading.connected != last_connected_) {
             // A held state came before the change of connection.
             if (held_) publish_held();
+            if (!reading.connected) forget_identity(current_);
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
         }
+        offer_identity(reading);
         for (const auto& problem : reading.problems) {
             publish(kVariableProblemEvent, to_json(problem));
         }
@@ -74,6 +76,19 @@ void SimWorker::publish_state(nlohmann::ordered_json state) {
     sent_state_ = std::move(state);
 }
 
+void SimWorker::offer_identity(const SimReading& reading) {
+    if (!reading.connected || !reading.identity || reading.identity == sent_identity_) return;
+    sent_identity_ = reading.identity;
+    publish(kAircraftIdentityEvent, to_json(current_, sent_identity_));
+}
+
+// The pages may be showing an aircraft the source no longer has; both values go back to null.
+void SimWorker::forget_identity(SimSource source) {
+    if (!sent_identity_) return;
+    sent_identity_.reset();
+    publish(kAircraftIdentityEvent, to_json(source, std::nullopt));
+}
+
 void SimWorker::run(std::stop_token stop) {
     while (!stop.stop_requested()) pass();
 }
@@ -81,6 +96,7 @@ void SimWorker::run(std::stop_token stop) {
 void SimWorker::switch_to(SimSource source, std::optional<SimAddress> address) {
     // The old link is released before the new one opens: both may want the same port.
     if (active_) active_->disconnect();
+    forget_identity(current_);
     std::unique_ptr<SimProvider> next = make_(source, address);
     active_.reset();
     if (next) {

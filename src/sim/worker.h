@@ -39,6 +39,8 @@ private:
     void offer_state(nlohmann::ordered_json state);
     void publish_state(nlohmann::ordered_json state);
     void publish_held();
+    void offer_identity(const SimReading& reading);
+    void forget_identity(SimSource source);
 
     std::shared_ptr<SimControl> control_;
     EventSink& sink_;
@@ -54,6 +56,7 @@ private:
     std::optional<nlohmann::ordered_json> sent_state_;  // the last state published
     std::optional<nlohmann::ordered_json> held_;        // a newer one that moves no tick
     int passes_held_ = 0;
+    std::optional<AircraftIdentity> sent_identity_;  // the last identity published, if known
 };
 
 // The real worker (the providers on the monotonic clock, 100 ms between passes) on a thread of

@@ -359,5 +359,57 @@ TEST_F(WorkerTest, WatchedValuesArePublishedWhenTheyChangeAndNaNOnce) {
                             R"(aircraft-state {"fuel":5.0})", R"(aircraft-state {})"));
 }
 
+SimReading identified(std::optional<AircraftIdentity> identity, bool connected = true) {
+    SimReading reading{AircraftState{}, connected};
+    reading.identity = std::move(identity);
+    return reading;
+}
+
+// Identity once known and on each change; nulls when the source goes away, but only after an
+// aircraft was told.
+TEST_F(WorkerTest, IdentityIsPublishedWhenKnownAndChangedAndNulledOnDisconnect) {
+    const AircraftIdentity b738{"B738", "Boeing 737-800X"};
+    scripts[SimSource::xplane] = {identified(std::nullopt),
+                                  identified(b738),
+                                  identified(b738),
+                                  identified(AircraftIdentity{"C172", "Cessna 172 SP"}),
+                                  identified(std::nullopt, false),
+                                  identified(std::nullopt, true),
+                                  identified(std::nullopt, false)};
+    control->select(SimSource::xplane);
+    passes(7);
+    std::vector<std::string> identities;
+    for (const auto& line : sink.lines()) {
+        if (line.starts_with("aircraft-identity") || line.starts_with("sim-status"))
+            identities.push_back(line);
+    }
+    EXPECT_THAT(
+        identities,
+        ElementsAre(
+            R"(sim-status {"source":"xplane","connected":false})",
+            R"(sim-status {"source":"xplane","connected":true})",
+            R"(aircraft-identity {"source":"xplane","icao":"B738","title":"Boeing 737-800X"})",
+            R"(aircraft-identity {"source":"xplane","icao":"C172","title":"Cessna 172 SP"})",
+            R"(aircraft-identity {"source":"xplane","icao":null,"title":null})",
+            R"(sim-status {"source":"xplane","connected":false})",
+            R"(sim-status {"source":"xplane","connected":true})",
+            R"(sim-status {"source":"xplane","connected":false})"));
+}
+
+TEST_F(WorkerTest, ASourceChangeNullsTheIdentityOfTheOldSource) {
+    scripts[SimSource::xplane] = {identified(AircraftIdentity{"B738", std::nullopt})};
+    scripts[SimSource::msfs] = {identified(std::nullopt)};
+    control->select(SimSource::xplane);
+    passes(1);
+    control->select(SimSource::msfs);
+    sink.events.clear();
+    passes(1);
+    EXPECT_THAT(
+        sink.lines(),
+        ElementsAre(R"(aircraft-identity {"source":"xplane","icao":null,"title":null})",
+                    R"(sim-status {"source":"msfs","connected":false})",
+                    R"(sim-status {"source":"msfs","connected":true})", "aircraft-state {}"));
+}
+
 }  // namespace
 }  // namespace quilmora
