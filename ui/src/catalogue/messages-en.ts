@@ -372,6 +372,7 @@ export const en = {
       longText: "Field “{field}” too long: at most {max} characters.",
       ruleDepth: "An auto-validation rule is nested too deeply: at most {max} levels.",
       ruleValues: "An auto-validation rule holds too many values: at most {max}.",
+      matchEntries: "Too many other ICAO codes and title words: at most {max} per aircraft.",
       variables: "Too many variables: at most {max} per aircraft.",
       variableKey:
         "Variable “{field}”: a key is 1 to {max} letters, digits, “.”, “_” or “-”, names one variable only and is not a standard variable's.",

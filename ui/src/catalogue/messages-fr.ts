@@ -377,6 +377,7 @@ export const fr: Messages = {
       longText: "Champ « {field} » trop long : {max} caractères au plus.",
       ruleDepth: "Une règle d'auto-validation est trop imbriquée : {max} niveaux au plus.",
       ruleValues: "Une règle d'auto-validation contient trop de valeurs : {max} au plus.",
+      matchEntries: "Trop d'autres codes ICAO et mots du titre : {max} au plus par avion.",
       variables: "Trop de variables : {max} au plus par avion.",
       variableKey:
         "Variable « {field} » : une clé compte de 1 à {max} lettres, chiffres, « . », « _ » ou « - », ne nomme qu'une variable et n'est pas celle d'une variable standard.",

@@ -478,3 +478,26 @@ describe("export then import", () => {
     );
   });
 });
+
+describe("a profile's extra match entries", () => {
+  const base = { name: "N", id: "n", phases };
+
+  it("are read without what is not a text or is blank, and written back as they are", () => {
+    const profile = parsed({ ...base, match: ["B38M", 7, " ", "Zibo"] });
+    expect(profile.match).toEqual(["B38M", "Zibo"]);
+    expect(parsed(profileText(profile))).toEqual(profile);
+    expect(readStoredProfile(profile)).toEqual(profile);
+  });
+
+  it("are left out of a profile that has none", () => {
+    expect(profileText(parsed(base))).not.toContain("match");
+  });
+
+  it.each<[string, string[], ExceededLimit]>([
+    ["too many", Array(65).fill("B738"), { limit: "matchEntries", max: 64 }],
+    ["one too long", ["x".repeat(201)], { limit: "shortText", max: 200, field: "match" }],
+  ])("are refused when %s", (_name, match, exceeded) => {
+    expect(parseProfile({ ...base, match })).toEqual({ ok: false, errors: [], exceeded });
+    expect(readStoredProfile({ schemaVersion: 1, ...base, match })).toBeUndefined();
+  });
+});

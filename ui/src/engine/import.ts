@@ -94,6 +94,14 @@ export function parseProfile(input: unknown): ParseResult {
   }
 }
 
+/** The extra codes and title words; what is not a text, or is blank, is left out. */
+function readMatch(list: unknown[]): string[] {
+  return list.flatMap((entry) => {
+    const text = nonBlank(entry);
+    return text === undefined ? [] : [text];
+  });
+}
+
 /** The profile of a document with a name and phases; throws a LimitError past a limit. */
 function readProfile(root: JsonRecord, name: string, phases: unknown[]): AircraftProfile {
   const lists = phases.map(itemList);
@@ -110,6 +118,8 @@ function readProfile(root: JsonRecord, name: string, phases: unknown[]): Aircraf
     const value = nonBlank(member(root, field));
     if (value !== undefined) profile[field] = value;
   }
+  const match = member(root, "match");
+  if (Array.isArray(match)) profile.match = readMatch(match);
   const variables = member(root, "variables");
   if (Array.isArray(variables)) profile.variables = readVariables(variables);
   profile.phases = phases.map((element, index) => readPhase(element, index, lists[index]));

@@ -39,6 +39,8 @@ export const profileLimits = {
    * "between" rules 387: well past what a pilot writes, and a bound on what each state evaluates.
    */
   ruleValues: 512,
+  /** A profile's extra ICAO codes and title words. */
+  matchEntries: 64,
   /** A profile's own variables. */
   variables: mostProfileVariables,
   /** Characters of a variable's key: letters, digits, ".", "_" and "-". */
@@ -102,6 +104,10 @@ export function checkProfileTexts(profile: AircraftProfile): void {
   for (const field of ["name", "id", ...identityOptions] as const) {
     const value = profile[field];
     if (value !== undefined) checkText(value, field);
+  }
+  if (profile.match !== undefined) {
+    if (profile.match.length > profileLimits.matchEntries) exceed("matchEntries");
+    for (const entry of profile.match) checkText(entry, "match");
   }
   for (const phase of profile.phases) {
     checkText(phase.id, "id");
@@ -212,6 +218,7 @@ export function readStoredProfile(value: unknown): AircraftProfile | undefined {
     for (const field of identityOptions) {
       if (value[field] !== undefined) copy[field] = value[field];
     }
+    if (value.match !== undefined) copy.match = [...value.match];
     if (value.variables !== undefined) {
       checkVariables(value.variables);
       copy.variables = value.variables.map(copyVariable);

@@ -99,6 +99,11 @@ export interface AircraftProfile {
   version?: string;
   author?: string;
   language?: string;
+  /**
+   * More ICAO codes or title words the simulator's aircraft may show for this profile, such as a
+   * variant's code; absent in most profiles, and then never written.
+   */
+  match?: string[];
   /** The aircraft's own variables; absent in most profiles, and then never written. */
   variables?: ProfileVariable[];
   phases: ChecklistPhase[];
@@ -138,6 +143,7 @@ export function copyProfile(profile: AircraftProfile): AircraftProfile {
   for (const field of identityOptions) {
     if (profile[field] !== undefined) copy[field] = profile[field];
   }
+  if (profile.match !== undefined) copy.match = [...profile.match];
   if (profile.variables !== undefined) copy.variables = profile.variables.map(copyVariable);
   copy.phases = profile.phases.map((phase) => ({
     id: phase.id,
@@ -199,6 +205,7 @@ export function isProfile(value: unknown): value is AircraftProfile {
     isString(value.id) &&
     isString(value.name) &&
     identityOptions.every((field) => value[field] === undefined || isString(value[field])) &&
+    (value.match === undefined || (Array.isArray(value.match) && value.match.every(isString))) &&
     (value.variables === undefined ||
       (Array.isArray(value.variables) && value.variables.every(isVariable))) &&
     Array.isArray(value.phases) &&
