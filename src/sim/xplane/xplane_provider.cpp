@@ -36,7 +36,9 @@ SimReading XPlaneProvider::poll() {
     if (!reply_is_fresh(clock_.now())) return {std::nullopt, false};
     AircraftState state = state_;
     state.watched = watched_.values();
-    return {std::move(state), true};
+    SimReading reading{std::move(state), true};
+    reading.identity = identity_.identity();
+    return reading;
 }
 
 void XPlaneProvider::disconnect() {
@@ -60,6 +62,7 @@ void XPlaneProvider::watch(const WatchedVariables& variables) {
 void XPlaneProvider::subscribe() {
     close_socket();
     watched_.forget_values();
+    identity_.forget_values();
     socket_ = open_socket_();
     if (socket_) {
         for (std::int32_t index = 0; index < kRrefDatarefCount; ++index) {
@@ -67,6 +70,9 @@ void XPlaneProvider::subscribe() {
         }
         for (const auto index : watched_.indexes()) {
             pending_.push_back({kRrefSubscribeFrequency, index});
+        }
+        for (const auto index : identity_.indexes()) {
+            pending_.push_back({kXPlaneIdentityFrequency, index});
         }
         send_pending();
     }
@@ -105,6 +111,7 @@ void XPlaneProvider::send(Request request) {
 
 std::optional<std::string_view> XPlaneProvider::path_of(std::int32_t index) const {
     if (index < kRrefDatarefCount) return rref_dataref_path(index);
+    if (auto path = identity_.path(index)) return path;
     return watched_.path(index);
 }
 
@@ -134,12 +141,12 @@ void XPlaneProvider::drain() {
         const auto length = socket_->receive(buffer);
         if (!length) return;
         budget.spend(*length);
-        for_each_rref_value(std::span(buffer.data(), *length),
-                            [this](std::uint32_t index, float value) {
-                                if (!store_rref_table_value(index, value, state_)) {
-                                    watched_.store(index, value);
-                                }
-                            });
+        for_each_rref_value(std::span(buffer.data(), *length), [this](std::uint32_t index,
+                                                                      float value) {
+            if (!store_rref_table_value(index, value, state_) && !watched_.store(index, value)) {
+                identity_.store(index, value);
+            }
+        });
         // Any datagram, even one that is not a reply, shows that X-Plane is there.
         last_reply_at_ = clock_.now();
     }

@@ -13,6 +13,7 @@
 #include "sim/sim_address.h"
 #include "sim/xplane/udp_socket.h"
 #include "sim/xplane/watched_datarefs.h"
+#include "sim/xplane/xplane_identity.h"
 
 namespace quilmora {
 
@@ -29,7 +30,8 @@ inline constexpr std::size_t kXPlaneLeastDatagramCost = 64;
 // a long list of watched datarefs goes out over the following polls.
 inline constexpr std::size_t kXPlaneRequestsPerPoll = 140;
 
-// Subscribes to seventeen datarefs and to the watched ones over X-Plane's UDP interface and
+// Subscribes to seventeen datarefs, to the watched ones and, once a second, to the bytes that
+// name the aircraft over X-Plane's UDP interface and
 // counts X-Plane as connected while datagrams keep arriving. Replies come from X-Plane's own
 // sending port, so the socket takes datagrams from any port of X-Plane's host.
 class XPlaneProvider final : public SimProvider {
@@ -69,6 +71,7 @@ private:
 
     AircraftState state_;
     WatchedDatarefs watched_;
+    XPlaneIdentityRows identity_;
     std::deque<Request> pending_;
     std::map<std::int32_t, std::string> asked_;  // index -> path, sent and not yet cancelled
     std::size_t sent_since_poll_ = 0;

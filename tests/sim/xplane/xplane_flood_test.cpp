@@ -75,7 +75,8 @@ TEST(XPlaneFlood, EveryPassStaysShortAndTheWorkerKeepsPublishing) {
 
     worker.pass();
     const auto subscription = testing::parse_requests(peer.received());
-    ASSERT_EQ(subscription.size(), 17u);
+    // The table, then the rows of the aircraft's identity.
+    ASSERT_EQ(subscription.size(), 17u + 104u);
 
     int signal[2];
     ASSERT_EQ(pipe(signal), 0);

@@ -49,7 +49,15 @@ inline std::uint16_t expect_table(const std::vector<SeenRequest>& requests, std:
 
 class XPlaneProviderTest : public ::testing::Test {
 protected:
-    std::vector<SeenRequest> requests() { return parse_requests(peer.received()); }
+    // The requests received, leaving out the aircraft's identity rows, which have tests of
+    // their own and otherwise only follow everything else.
+    std::vector<SeenRequest> requests() {
+        auto seen = all_requests();
+        std::erase_if(seen,
+                      [](const SeenRequest& r) { return r.index >= kXPlaneIdentityFirstIndex; });
+        return seen;
+    }
+    std::vector<SeenRequest> all_requests() { return parse_requests(peer.received()); }
 
     // Connects and returns the port of the first subscription.
     std::uint16_t connect() {

@@ -17,7 +17,7 @@ TEST_F(XPlaneProviderTest, ConnectSubscribesFromALoopbackPort) {
 
     provider->connect();
     const auto datagrams = peer.received();
-    ASSERT_EQ(datagrams.size(), 17u);
+    ASSERT_EQ(datagrams.size(), 17u + 104u);  // the table, then the aircraft's identity rows
     EXPECT_EQ(datagrams[0].from_address, 0x7f000001u);  // 127.0.0.1
     const std::uint16_t port = expect_table(parse_requests(datagrams), 0, 10);
     EXPECT_NE(port, peer.port());

@@ -185,6 +185,7 @@ TEST_F(XPlaneWatchedTest, SetsChangedFasterThanTheyGoOutSendOnlyWhatTheNewestNee
         EXPECT_LE(seen.size(), kXPlaneRequestsPerPoll);
         all.insert(all.end(), seen.begin(), seen.end());
     };
+    poll_and_read();  // the aircraft's identity rows, queued behind the first set
     for (const char* prefix : {"b", "c", "d", "e"}) {
         provider->watch(numbered(prefix, 1000));
         poll_and_read();
