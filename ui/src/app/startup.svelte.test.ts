@@ -27,6 +27,7 @@ function recordingSink() {
     updateAircraftState: (state) => received.push(["state", state]),
     setStatus: (status) => received.push(["status", status]),
     addVariableProblem: (key, problem) => received.push(["problem", key, problem]),
+    setIdentity: (identity) => received.push(["identity", identity]),
   };
   return { received, sink };
 }
@@ -75,6 +76,7 @@ describe("CoreLink", () => {
       "listen aircraft-state",
       "listen sim-status",
       "listen variable-problem",
+      "listen aircraft-identity",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
     ]);
@@ -85,10 +87,14 @@ describe("CoreLink", () => {
     const problem = { source: "msfs", problem: "SimVar not found" };
     bridge.hub.emit("variable-problem", { key: "fuel.left", ...problem });
     bridge.hub.emit("variable-problem", { key: 3, ...problem });
+    const identity = { source: "msfs", icao: "B738", title: null };
+    bridge.hub.emit("aircraft-identity", { ...identity, extra: 1 });
+    bridge.hub.emit("aircraft-identity", { source: "msfs", icao: 738, title: null });
     expect(received).toEqual([
       ["status", { source: "msfs", connected: true }],
       ["state", { parkingBrake: true }],
       ["problem", "fuel.left", problem],
+      ["identity", identity],
     ]);
   });
 
@@ -106,7 +112,7 @@ describe("CoreLink", () => {
     const bridge = new RecordingBridge();
     const choice = { simSource: "xplane", msfsAddress: "", xplaneAddress: "", ...stored };
     await new CoreLink(bridge).startSimLink(recordingSink().sink, choice);
-    expect(bridge.log.slice(3)).toEqual([
+    expect(bridge.log.filter((entry) => !entry.startsWith("listen "))).toEqual([
       ...addresses.map(
         ([source, address]) => `set_sim_address ${JSON.stringify({ source, address })}`,
       ),
@@ -130,6 +136,7 @@ describe("CoreLink", () => {
       "listen aircraft-state",
       "listen sim-status",
       "listen variable-problem",
+      "listen aircraft-identity",
     ]);
     expect(link.paintsOpacity).toBe(false);
   });

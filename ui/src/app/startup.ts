@@ -6,6 +6,7 @@ import { appWindowFade, type ScreenRole, type WindowFade } from "../bridge/app-b
 import { coreCommands, type Bridge, type CoreCommands } from "../bridge/bridge";
 import type { WatchedVariable } from "../bridge/sim-link";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
+import type { AircraftIdentity } from "../engine/aircraft-match";
 import type { VariableProblem } from "../engine/sim.svelte";
 import { addressInUse, type AddressedSource } from "../settings/sim-address";
 
@@ -37,6 +38,7 @@ export interface SimEventSink {
   updateAircraftState(state: AircraftState): void;
   setStatus(status: SimStatus): void;
   addVariableProblem(key: string, problem: VariableProblem): void;
+  setIdentity(identity: AircraftIdentity): void;
 }
 
 function isSimStatus(payload: unknown): payload is SimStatus {
@@ -53,6 +55,18 @@ function isVariableProblem(payload: unknown): payload is VariableProblem & { key
     typeof payload.key === "string" &&
     typeof payload.source === "string" &&
     typeof payload.problem === "string"
+  );
+}
+
+const isTextOrNull = (value: unknown): value is string | null =>
+  value === null || typeof value === "string";
+
+function isAircraftIdentity(payload: unknown): payload is AircraftIdentity {
+  return (
+    isRecord(payload) &&
+    typeof payload.source === "string" &&
+    isTextOrNull(payload.icao) &&
+    isTextOrNull(payload.title)
   );
 }
 
@@ -102,6 +116,12 @@ export class CoreLink {
       if (isVariableProblem(payload)) {
         const { key, source, problem } = payload;
         sim.addVariableProblem(key, { source, problem });
+      }
+    });
+    await this.#bridge.listen("aircraft-identity", (payload) => {
+      if (isAircraftIdentity(payload)) {
+        const { source, icao, title } = payload;
+        sim.setIdentity({ source, icao, title });
       }
     });
     if (this.#screen === "second") return;

@@ -68,6 +68,19 @@ describe("what the simulator says of watched variables", () => {
   });
 });
 
+describe("the aircraft the simulator has loaded", () => {
+  it("is kept until the simulator names neither its code nor its title", () => {
+    expect(sim.identity).toBeNull();
+    const loaded = { source: "xplane", icao: "B738", title: "Boeing 737-800X" };
+    sim.setIdentity(loaded);
+    expect(sim.identity).toEqual(loaded);
+    sim.setIdentity({ source: "xplane", icao: null, title: "Cub" });
+    expect(sim.identity?.title).toBe("Cub");
+    sim.setIdentity({ source: "xplane", icao: null, title: null });
+    expect(sim.identity).toBeNull();
+  });
+});
+
 describe("SimStore's readers", () => {
   it("run again only when a rule's result moves, and always read the latest state", () => {
     const seen: AircraftState[] = [];

@@ -3,6 +3,7 @@
 // it each event's payload in arrival order.
 
 import { createSubscriber, SvelteMap } from "svelte/reactivity";
+import type { AircraftIdentity } from "./aircraft-match";
 import { isRecord, type AircraftState, type SimStatus } from "./profile";
 
 /** What the state's arrival means to the checklist: its overrides, and whether any tick moves. */
@@ -27,6 +28,7 @@ export class SimStore {
   #told = $state.raw<AircraftState>({});
   #status = $state.raw<SimStatus>({ source: "none", connected: false });
   #problems = new SvelteMap<string, VariableProblem>();
+  #identity = $state.raw<AircraftIdentity | null>(null);
   /** Set while anything reads single values, and then told of every state. */
   #tellValueReaders: (() => void) | undefined;
   #valueReaders = createSubscriber((update) => {
@@ -60,6 +62,17 @@ export class SimStore {
 
   get status(): SimStatus {
     return this.#status;
+  }
+
+  /** The aircraft the simulator has loaded; null until it says, and once it no longer knows. */
+  get identity(): AircraftIdentity | null {
+    return this.#identity;
+  }
+
+  /** The simulator names both values null when it disconnects or the source changes. */
+  setIdentity(identity: AircraftIdentity): void {
+    const known = identity.icao !== null || identity.title !== null;
+    this.#identity = known ? identity : null;
   }
 
   /** The watched variables the simulator cannot give, by key, since the watch or source changed. */

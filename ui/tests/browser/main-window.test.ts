@@ -36,6 +36,7 @@ describe("start-up and the simulator source", () => {
       "listen aircraft-state",
       "listen sim-status",
       "listen variable-problem",
+      "listen aircraft-identity",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
     ]);

@@ -92,6 +92,7 @@ describe("the simulator address fields", () => {
       "listen aircraft-state",
       "listen sim-status",
       "listen variable-problem",
+      "listen aircraft-identity",
       'set_sim_address {"source":"msfs","address":"sim-pc:500"}',
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
       'set_sim_source {"source":"msfs"}',
