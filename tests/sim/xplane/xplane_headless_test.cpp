@@ -5,6 +5,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "loopback_peer.h"
 #include "sim/xplane/rref_codec.h"
@@ -201,6 +204,47 @@ TEST(XPlaneElsewhere, TheAddressOnTheCommandLineReachesTheSimulatorThere) {
     EXPECT_TRUE(seen_state);
     child.close_stdin();
     EXPECT_EQ(child.wait(5s), 0);
+}
+
+// The aircraft's ICAO code and title on their rows, as X-Plane streams byte arrays.
+std::vector<std::pair<std::int32_t, float>> identity_rows(std::string_view icao,
+                                                          std::string_view title) {
+    std::vector<std::pair<std::int32_t, float>> rows;
+    const auto add = [&rows](std::int32_t first, std::string_view text) {
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            const auto byte = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+            rows.emplace_back(first + static_cast<std::int32_t>(i), static_cast<float>(byte));
+        }
+    };
+    add(kXPlaneIdentityFirstIndex, icao);
+    add(kXPlaneIdentityFirstIndex + 40, title);
+    return rows;
+}
+
+TEST_F(XPlaneHeadless, PrintsTheAircraftIdentityAndItsNullsOnASourceChange) {
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(next_line().is_null()) << "line " << i;
+
+    select(1, "xplane");
+    EXPECT_EQ(next_line(), json::parse(R"({"id":1,"ok":true,"value":null})"));
+    EXPECT_EQ(next_line(), status("xplane", false));
+    ASSERT_TRUE(serve_until([&] { return xplane->subscribed(kXPlaneIdentityFirstIndex + 103); }));
+
+    auto rows = identity_rows("B738", "Boeing 737-800X");
+    rows.emplace_back(2, 1.0f);
+    xplane->reply = testing::rref_reply(rows);
+    xplane->streaming = true;
+    EXPECT_EQ(next_line(), status("xplane", true));
+    EXPECT_EQ(next_line(), json::parse(R"({"event":"aircraft-identity","payload":)"
+                                       R"({"source":"xplane","icao":"B738",)"
+                                       R"("title":"Boeing 737-800X"}})"));
+    EXPECT_EQ(next_line(), state(R"({"parkingBrake":true})"));
+
+    select(2, "mock");
+    EXPECT_EQ(next_line(), json::parse(R"({"id":2,"ok":true,"value":null})"));
+    EXPECT_EQ(next_line(), json::parse(R"({"event":"aircraft-identity","payload":)"
+                                       R"({"source":"xplane","icao":null,"title":null}})"));
+    child->close_stdin();
+    EXPECT_EQ(child->wait(5s), 0);
 }
 
 TEST(XPlaneElsewhere, AMalformedAddressOnTheCommandLineStopsTheStart) {
