@@ -160,6 +160,15 @@ export const en = {
     noAircraft: "No aircraft.",
     newAircraft: "New aircraft",
   },
+  aircraftOffer: {
+    loaded: "{simulator} has a {aircraft} loaded — ",
+    show: "Show the {name} checklist",
+    missing: "No checklist for {aircraft}",
+    create: "Create one",
+    import: "Import one",
+    dismiss: "Hide for this aircraft",
+    simulator: "The simulator",
+  },
   checklist: {
     checkAll: "Check all",
     checkAllTitle: "Check all items in this phase",

@@ -162,6 +162,15 @@ export const fr: Messages = {
     noAircraft: "Aucun avion.",
     newAircraft: "Nouvel avion",
   },
+  aircraftOffer: {
+    loaded: "{simulator} a chargé un {aircraft} — ",
+    show: "Afficher la check-list du {name}",
+    missing: "Aucune check-list pour {aircraft}",
+    create: "En créer une",
+    import: "En importer une",
+    dismiss: "Masquer pour cet avion",
+    simulator: "Le simulateur",
+  },
   checklist: {
     checkAll: "Tout cocher",
     checkAllTitle: "Cocher tous les items de cette phase",
