@@ -44,6 +44,7 @@ export const en = {
     textSize: "Text size",
     textSizeHint: "Ctrl + = larger, Ctrl + - smaller, Ctrl + 0 standard.",
     autoAdvance: "Go to the next phase when complete",
+    followAircraft: "Follow the simulator's aircraft",
     simulators: "Simulators",
     msfsAddress: "MSFS address",
     msfsPlaceholder: "HOST:PORT from SimConnect.xml",

@@ -46,6 +46,7 @@ export const fr: Messages = {
     textSize: "Taille du texte",
     textSizeHint: "Ctrl + = plus grand, Ctrl + - plus petit, Ctrl + 0 taille normale.",
     autoAdvance: "Passer à la phase suivante une fois terminée",
+    followAircraft: "Suivre l'avion du simulateur",
     simulators: "Simulateurs",
     msfsAddress: "Adresse MSFS",
     msfsPlaceholder: "HÔTE:PORT de SimConnect.xml",

@@ -60,4 +60,18 @@ describe("the aircraft offer", () => {
     load("B738", "Boeing 737-800X", "msfs");
     expect(text()).toContain("MSFS has a Boeing 737-800X (B738) loaded");
   });
+
+  it("when following, switches by itself once per loaded aircraft", () => {
+    stores.settings.followAircraft = true;
+    const { load, text } = banner();
+    load("B738", "Boeing 737-800X");
+    expect([stores.checklist.selectedAircraft.id, text()]).toEqual(["b738", undefined]);
+    // The pilot goes back to the 172: the same aircraft does not take it over again.
+    stores.checklist.selectAircraft("c172");
+    load("B738", "Boeing 737-800X");
+    flushSync();
+    expect(stores.checklist.selectedAircraft.id).toBe("c172");
+    load("B350", "King Air 350");
+    expect(stores.checklist.selectedAircraft.id).toBe("be350");
+  });
 });

@@ -87,7 +87,7 @@ describe("saving the settings", () => {
     expect([again.soundEnabled, again.voiceEnabled]).toEqual([true, false]);
   });
 
-  it("writes all seventeen fields in their fixed order after a change", async () => {
+  it("writes all eighteen fields in their fixed order after a change", async () => {
     const store = storeWith('{"volume":0}');
     store.toggleVoice();
     await nextStep();
@@ -98,7 +98,7 @@ describe("saving the settings", () => {
         '"next-item":{"key":"<Control><Alt>Down","button":null},"previous-item":{"key":"<Control><Alt>Up","button":null},' +
         '"next-phase":{"key":"<Control><Alt>Right","button":null}}},' +
         '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740,' +
-        '"autoAdvance":false,"textSize":100}',
+        '"autoAdvance":false,"textSize":100,"followAircraft":false}',
     ]);
   });
 

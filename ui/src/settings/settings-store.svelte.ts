@@ -31,6 +31,8 @@ export interface Settings {
   autoAdvance: boolean;
   /** The interface's text size, a percentage of the standard one. */
   textSize: number;
+  /** Selecting by itself the checklist that fits the aircraft the simulator loads. */
+  followAircraft: boolean;
 }
 
 /** In the order the stored document lists them. */
@@ -52,6 +54,7 @@ export const defaultSettings: Readonly<Settings> = {
   secondScreenPort: 8740,
   autoAdvance: false,
   textSize: 100,
+  followAircraft: false,
 };
 
 /** A second screen stays silent unless its pilot wants it: the desktop already speaks. */
@@ -129,6 +132,7 @@ function readSettings(stored: unknown, d: Readonly<Settings>): Settings {
       typeof raw.textSize === "number" && Number.isFinite(raw.textSize)
         ? textSizeOf(raw.textSize)
         : d.textSize,
+    followAircraft: bool("followAircraft", d.followAircraft),
   };
 }
 
@@ -262,6 +266,13 @@ export class SettingsStore {
   }
   set autoAdvance(on: boolean) {
     this.#set("autoAdvance", on);
+  }
+
+  get followAircraft() {
+    return this.#values.followAircraft;
+  }
+  set followAircraft(on: boolean) {
+    this.#set("followAircraft", on);
   }
 
   get textSize() {
