@@ -76,6 +76,13 @@ class FakeXPlane:
                 self._send_one(path)
             return stamp
 
+    def set_text(self, dataref, text, length):
+        """Sets a byte-array dataref (e.g. the aircraft's ICAO code) element by element, as X-Plane
+        sends it: one value per byte, zeros after the text."""
+        data = text.encode()[:length].ljust(length, b"\0")
+        for index, byte in enumerate(data):
+            self.set(f"{dataref}[{index}]", float(byte))
+
     def flip(self):
         """Sets the other parking brake value and sends it now; answers (the new value as a
         boolean, send time)."""
