@@ -21,7 +21,7 @@ TEST_P(TextFromBytesTest, GivesTheText) {
     EXPECT_EQ(text_from_bytes(GetParam().bytes), GetParam().text);
 }
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, TextFromBytesTest,
@@ -29,7 +29,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"FullLengthWithoutZero", {'B', '7', '3', '8'}, "B738"},
                       BytesCase{"Empty", {}, ""}, BytesCase{"LeadingZero", {0, 'B', '7'}, ""},
                       BytesCase{"Utf8KeptAsItIs", {'A', 0xC3, 0xA9, 0}, "A\xC3\xA9"},
-                      BytesCase{"NotAByteDropped", {'A', -1, 256, 66.5f, kNaN, 'B'}, "AB"}),
+                      BytesCase{"NotAByteDropped", {'A', -1, 256, 66.5f, kFloatNaN, 'B'}, "AB"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AircraftIdentityJson, NamesTheSourceAndNullsWhatIsUnknown) {
