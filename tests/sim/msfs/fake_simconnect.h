@@ -41,7 +41,10 @@ inline Message data_message(std::uint32_t request_id, std::uint32_t define_id,
     fields.define_count = static_cast<std::uint32_t>(values.size());
     Message bytes(fields.header.size);
     std::memcpy(bytes.data(), &fields, sizeof fields);
-    std::memcpy(bytes.data() + sizeof fields, values.data(), values.size() * sizeof(double));
+    // An empty list may hold no storage at all, and memcpy takes no null pointer even for nothing.
+    if (!values.empty()) {
+        std::memcpy(bytes.data() + sizeof fields, values.data(), values.size() * sizeof(double));
+    }
     return bytes;
 }
 
