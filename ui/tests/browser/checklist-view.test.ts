@@ -194,6 +194,26 @@ describe("filter and focus", () => {
     expect(await page.getByTestId("checklist-row").count()).toBe(6);
   });
 
+  it("tells a phase with no items from a filter that matches none", async () => {
+    const sparse = {
+      schemaVersion: 1,
+      id: "sparse",
+      name: "Sparse",
+      phases: [
+        { id: "p", name: "P", items: [{ id: "a", label: "Battery", action: "ON" }] },
+        { id: "empty", name: "Empty", items: [] },
+      ],
+    };
+    await startOn({ selectedAircraftId: "sparse", selectedPhaseId: "p", customAircraft: [sparse] });
+    await page.getByTestId("filter").fill("zzz");
+    expect(await page.getByTestId("no-items").innerText()).toBe("No item matches the filter.");
+    await page.getByTestId("next-phase").click();
+    await page.getByTestId("filter").fill("");
+    expect(await page.getByTestId("no-items").innerText()).toBe("This phase has no items.");
+    await page.getByTestId("filter").fill("zzz");
+    expect(await page.getByTestId("no-items").innerText()).toBe("This phase has no items.");
+  });
+
   it("leaves Space and the arrows to the filter field and to a focused check box", async () => {
     await startOn({});
     const filter = page.getByTestId("filter");
