@@ -136,6 +136,45 @@ describe("toggling and its cues", () => {
   });
 });
 
+describe("a connection coming back", () => {
+  const connect = (connected: boolean) => {
+    sim.setStatus({ source: "xplane", connected });
+    flushSync();
+  };
+  const allAuto = { "battery.master": true, "lights.beacon": true };
+
+  it("brings its ticks back silently, and a tick after that sounds again", () => {
+    connect(true);
+    send({ "battery.master": true });
+    expect(played).toEqual(["sound", "say Check"]);
+    played = [];
+    connect(false);
+    connect(true);
+    send({ "battery.master": true });
+    expect(rowOf("battery")).toMatchObject({ checked: true, auto: true });
+    expect(played).toEqual([]);
+    send(allAuto);
+    expect(played).toEqual(["sound", "say Check"]);
+  });
+
+  it("sounds no chime for a phase it completes again, nor for a tick already there on its return", () => {
+    ["preflight", "seats", "fuel-selector", "avionics-off"].forEach((id) => tick(id));
+    connect(true);
+    send(allAuto);
+    expect(played.at(-1)).toBe("chime");
+    played = [];
+    connect(false);
+    expect(view.complete).toBe(false);
+    connect(true);
+    // A second return, with a new tick on it: the pilot heard none of them before the loss.
+    send(allAuto);
+    connect(false);
+    connect(true);
+    send({ ...allAuto, "avionics.master": true });
+    expect([view.complete, played]).toEqual([true, []]);
+  });
+});
+
 describe("copilot mode", () => {
   it("starts on the first unticked row, and Space ticks and skips ticked rows", () => {
     stop();

@@ -49,7 +49,7 @@ export const autoAdvanceDelay = 1500;
 
 export interface ChecklistViewSources {
   checklist: ChecklistStore;
-  sim: { readonly aircraft: AircraftState };
+  sim: { readonly aircraft: AircraftState; readonly dataReturns: number };
   progress: ChecklistProgress;
   settings: CueSettings;
   cues: CuePlayer;
@@ -182,6 +182,7 @@ export class ChecklistViewState {
     const cues = this.#tracker.observe({
       selection: JSON.stringify([checklist.selectedAircraftId, checklist.selectedPhaseId]),
       autoIds: autoTickedIds(this.#rows),
+      dataReturns: this.#sources.sim.dataReturns,
       checked: checkedCount(this.#rows),
       total: tickableRowCount(this.#rows),
     });

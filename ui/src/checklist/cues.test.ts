@@ -1,12 +1,13 @@
 import { describe, expect, it } from "vitest";
 import { CueTracker, type RowsSnapshot } from "./cues";
 
-const on = (selection: string, autoIds: string[], checked: number, total = 4): RowsSnapshot => ({
-  selection,
-  autoIds,
-  checked,
-  total,
-});
+const on = (
+  selection: string,
+  autoIds: string[],
+  checked: number,
+  total = 4,
+  dataReturns = 0,
+): RowsSnapshot => ({ selection, autoIds, dataReturns, checked, total });
 
 /** Feeds snapshots in turn and returns the cues of each. */
 function cuesOf(...snapshots: RowsSnapshot[]) {
@@ -29,6 +30,17 @@ describe("CueTracker", () => {
     expect(
       cuesOf(on("p1", [], 0), on("p2", ["x", "y", "z"], 3), on("p2", ["x", "y", "z", "w"], 3)),
     ).toEqual([[], [], ["check"]]);
+  });
+
+  it("re-bases silently when the simulator's data comes back, chime included", () => {
+    expect(
+      cuesOf(
+        on("p1", ["a"], 3),
+        on("p1", [], 2),
+        on("p1", ["a", "b"], 4, 4, 1),
+        on("p1", ["a", "b", "c"], 4, 4, 1),
+      ),
+    ).toEqual([["check"], [], [], ["check"]]);
   });
 
   it("chimes when the count reaches the total from below, whatever changed it", () => {

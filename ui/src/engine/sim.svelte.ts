@@ -29,6 +29,9 @@ export class SimStore {
   #status = $state.raw<SimStatus>({ source: "none", connected: false });
   #problems = new SvelteMap<string, VariableProblem>();
   #identity = $state.raw<AircraftIdentity | null>(null);
+  #dataReturns = $state(0);
+  /** Set when a connection is lost: the next state with data is the simulator's coming back. */
+  #awaitingReturn = false;
   /** Set while anything reads single values, and then told of every state. */
   #tellValueReaders: (() => void) | undefined;
   #valueReaders = createSubscriber((update) => {
@@ -64,6 +67,14 @@ export class SimStore {
     return this.#status;
   }
 
+  /**
+   * How many times the simulator's data came back after a lost connection: the ticks it brings
+   * then were there before the loss, and are not new ones.
+   */
+  get dataReturns(): number {
+    return this.#dataReturns;
+  }
+
   /** The aircraft the simulator has loaded; null until it says, and once it no longer knows. */
   get identity(): AircraftIdentity | null {
     return this.#identity;
@@ -83,6 +94,10 @@ export class SimStore {
   /** Replaces the state as a whole (no merging), then lets the overrides follow it. */
   updateAircraftState(state: AircraftState): void {
     this.#latest = isRecord(state) ? state : {};
+    if (this.#awaitingReturn && Object.keys(this.#latest).length > 0) {
+      this.#awaitingReturn = false;
+      this.#dataReturns++;
+    }
     this.#follower.reconcileOverrides(this.#latest);
     if (!this.#follower.ticksAgree(this.#told, this.#latest)) this.#told = this.#latest;
     this.#tellValueReaders?.();
@@ -91,6 +106,7 @@ export class SimStore {
   /** Without a connection there is no state: auto ticks drop, overrides keep their values. */
   setStatus(status: SimStatus): void {
     if (status.source !== this.#status.source) this.#problems.clear();
+    if (this.#status.connected && !status.connected) this.#awaitingReturn = true;
     this.#status = status;
     if (!status.connected) {
       this.#latest = this.#told = {};
