@@ -214,6 +214,23 @@ describe("filter and focus", () => {
     expect(await page.getByTestId("no-items").innerText()).toBe("This phase has no items.");
   });
 
+  it("gives the aircraft search the keyboard on every opening, and keeps its spaces", async () => {
+    await startOn({});
+    const picker = page.getByTestId("aircraft-select").locator("button.current");
+    const search = page.getByTestId("aircraft-search");
+    for (const opening of [1, 2]) {
+      await picker.click();
+      await expect
+        .poll(() => search.evaluate((field) => field === document.activeElement))
+        .toBe(true);
+      await page.keyboard.type("king air");
+      expect(await search.inputValue()).toBe("king air".repeat(opening));
+      await page.keyboard.press("Escape");
+    }
+    expect(await isTicked("preflight")).toBe(false);
+    expect(await win.takeCues()).toEqual([]);
+  });
+
   it("leaves Space and the arrows to the filter field and to a focused check box", async () => {
     await startOn({});
     const filter = page.getByTestId("filter");
