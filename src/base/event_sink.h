@@ -8,6 +8,7 @@ namespace quilmora {
 inline constexpr std::string_view kAircraftStateEvent = "aircraft-state";
 inline constexpr std::string_view kAircraftIdentityEvent = "aircraft-identity";
 inline constexpr std::string_view kSimStatusEvent = "sim-status";
+inline constexpr std::string_view kSimConnectionEvent = "sim-connection";
 inline constexpr std::string_view kVariableProblemEvent = "variable-problem";
 
 // Where the worker publishes. Callable from the worker's thread; may throw, and the worker

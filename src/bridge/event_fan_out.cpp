@@ -8,7 +8,7 @@ namespace quilmora {
 namespace {
 
 bool is_remembered(std::string_view event) {
-    return event == kSimStatusEvent || event == kAircraftStateEvent;
+    return event == kSimStatusEvent || event == kSimConnectionEvent || event == kAircraftStateEvent;
 }
 
 // One page that cannot take an event must not keep it from the others.

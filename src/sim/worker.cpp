@@ -32,6 +32,7 @@ void SimWorker::pass() {
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
         }
+        tell_connection(reading.connected ? LinkReason::connected : reading.link);
         offer_identity(reading);
         for (const auto& problem : reading.problems) {
             publish(kVariableProblemEvent, to_json(problem));
@@ -108,10 +109,23 @@ void SimWorker::switch_to(SimSource source, std::optional<SimAddress> address) {
     current_ = source;
     current_address_ = std::move(address);
     active_ = std::move(next);
+    sent_connection_.reset();
+    tell_connection(LinkReason::no_data_yet);
     last_connected_ = false;
     last_state_.reset();
     sent_state_.reset();
     held_.reset();
+}
+
+// Published when the reason changes, so a pilot waiting for a simulator sees why at once.
+void SimWorker::tell_connection(LinkReason reason) {
+    std::optional<SimAddress> address = current_address_;
+    if (!address && active_) address = active_->default_address();
+    SimConnection connection{current_, reason,
+                             address ? std::optional(address->text()) : std::nullopt};
+    if (connection == sent_connection_) return;
+    publish(kSimConnectionEvent, to_json(connection));
+    sent_connection_ = std::move(connection);
 }
 
 void SimWorker::publish(std::string_view event, const nlohmann::ordered_json& payload) {

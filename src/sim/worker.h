@@ -25,7 +25,8 @@ public:
               Sleeper& sleeper);
 
     // One pass: pick up the selection and its address, hand the provider a changed set of
-    // watched variables, poll, publish changes and problems, then sleep 100 ms. A new address for
+    // watched variables, poll, publish changes, problems and a changed reason for the link's
+    // state, then sleep 100 ms. A new address for
     // the running source connects again at once. A change that the interface's watch says moves no
     // tick may be held back for up to a second.
     void pass();
@@ -41,6 +42,7 @@ private:
     void publish_held();
     void offer_identity(const SimReading& reading);
     void forget_identity(SimSource source);
+    void tell_connection(LinkReason reason);
 
     std::shared_ptr<SimControl> control_;
     EventSink& sink_;
@@ -57,6 +59,7 @@ private:
     std::optional<nlohmann::ordered_json> held_;        // a newer one that moves no tick
     int passes_held_ = 0;
     std::optional<AircraftIdentity> sent_identity_;  // the last identity published, if known
+    std::optional<SimConnection> sent_connection_;   // the last connection published
 };
 
 // The real worker (the providers on the monotonic clock, 100 ms between passes) on a thread of

@@ -34,9 +34,20 @@ public:
         if (fail) throw std::runtime_error("window closing");
     }
 
+    // Everything but the connection's explanations, which `connections` gives.
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
-        for (const auto& e : events) out.push_back(e.event + " " + e.payload);
+        for (const auto& e : events) {
+            if (e.event != "sim-connection") out.push_back(e.event + " " + e.payload);
+        }
+        return out;
+    }
+
+    std::vector<std::string> connections() const {
+        std::vector<std::string> out;
+        for (const auto& e : events) {
+            if (e.event == "sim-connection") out.push_back(e.payload);
+        }
         return out;
     }
 
@@ -67,6 +78,11 @@ public:
         watches_.push_back(name_ + (connected_ ? " " : " before connect ") + keys);
     }
     void disconnect() override { log_.push_back("disconnect " + name_); }
+    // X-Plane has a default address; the others are reached without one.
+    std::optional<SimAddress> default_address() const override {
+        if (name_ != "xplane") return std::nullopt;
+        return SimAddress{"127.0.0.1", 49000};
+    }
     SimReading poll() override {
         if (readings_.size() > 1) {
             SimReading next = readings_.front();
@@ -114,6 +130,12 @@ protected:
                      },
                      sleeper};
 };
+
+SimReading silent_because(LinkReason reason) {
+    SimReading reading;
+    reading.link = reason;
+    return reading;
+}
 
 AircraftState brake_set() {
     AircraftState state;
@@ -409,6 +431,42 @@ TEST_F(WorkerTest, ASourceChangeNullsTheIdentityOfTheOldSource) {
         ElementsAre(R"(aircraft-identity {"source":"xplane","icao":null,"title":null})",
                     R"(sim-status {"source":"msfs","connected":false})",
                     R"(sim-status {"source":"msfs","connected":true})", "aircraft-state {}"));
+}
+
+// The explanation follows the reason, not every poll: the same reason twice is told once.
+TEST_F(WorkerTest, TheConnectionIsToldWhenItsReasonChangesWithTheAddressTried) {
+    scripts[SimSource::xplane] = {
+        silent_because(LinkReason::no_data_yet), silent_because(LinkReason::no_answer),
+        silent_because(LinkReason::no_answer), SimReading{brake_set(), true},
+        silent_because(LinkReason::no_answer)};
+    control->select(SimSource::xplane);
+    passes(5);
+    EXPECT_THAT(
+        sink.connections(),
+        ElementsAre(
+            R"({"source":"xplane","state":"connecting","reason":"no-data-yet","address":"127.0.0.1:49000"})",
+            R"({"source":"xplane","state":"disconnected","reason":"no-answer","address":"127.0.0.1:49000"})",
+            R"({"source":"xplane","state":"connected","reason":"connected","address":"127.0.0.1:49000"})",
+            R"({"source":"xplane","state":"disconnected","reason":"no-answer","address":"127.0.0.1:49000"})"));
+}
+
+TEST_F(WorkerTest, EachSourceIsExplainedAfreshWithTheAddressSetForIt) {
+    scripts[SimSource::msfs] = {silent_because(LinkReason::refused)};
+    passes(1);
+    control->set_address(SimSource::msfs, {"127.0.0.1", 500});
+    control->select(SimSource::msfs);
+    passes(2);
+    control->clear_address(SimSource::msfs);
+    passes(1);
+    EXPECT_THAT(
+        sink.connections(),
+        ElementsAre(
+            R"({"source":"mock","state":"connecting","reason":"no-data-yet","address":null})",
+            R"({"source":"mock","state":"connected","reason":"connected","address":null})",
+            R"({"source":"msfs","state":"connecting","reason":"no-data-yet","address":"127.0.0.1:500"})",
+            R"({"source":"msfs","state":"disconnected","reason":"refused","address":"127.0.0.1:500"})",
+            R"({"source":"msfs","state":"connecting","reason":"no-data-yet","address":null})",
+            R"({"source":"msfs","state":"disconnected","reason":"refused","address":null})"));
 }
 
 }  // namespace

@@ -9,10 +9,12 @@ namespace quilmora {
 
 XPlaneProvider::XPlaneProvider(const Clock& clock, SimAddress address, UdpSocketOpener open_socket)
     : clock_(clock),
+      address_(address),
       port_(address.port),
       open_socket_(open_socket ? std::move(open_socket)
                                : [host = address.host] { return open_udp_socket(host); }),
-      subscribed_at_(clock.now()) {}
+      subscribed_at_(clock.now()),
+      connected_at_(clock.now()) {}
 
 XPlaneProvider::~XPlaneProvider() {
     close_socket();
@@ -21,6 +23,7 @@ XPlaneProvider::~XPlaneProvider() {
 void XPlaneProvider::connect() {
     state_ = AircraftState{};
     last_reply_at_.reset();
+    connected_at_ = clock_.now();
     subscribe();
 }
 
@@ -33,7 +36,11 @@ SimReading XPlaneProvider::poll() {
     // What connect() sent counts against the first poll: it runs in the same pass.
     sent_since_poll_ = 0;
     drain();
-    if (!reply_is_fresh(clock_.now())) return {std::nullopt, false};
+    if (!reply_is_fresh(clock_.now())) {
+        SimReading silent{std::nullopt, false};
+        silent.link = silence_reason(clock_.now());
+        return silent;
+    }
     AircraftState state = state_;
     state.watched = watched_.values();
     SimReading reading{std::move(state), true};
@@ -150,6 +157,13 @@ void XPlaneProvider::drain() {
         // Any datagram, even one that is not a reply, shows that X-Plane is there.
         last_reply_at_ = clock_.now();
     }
+}
+
+// A new link is given as long to answer as a live one may stay silent.
+LinkReason XPlaneProvider::silence_reason(MonoTime now) const {
+    const bool new_link =
+        !last_reply_at_ && seconds_between(connected_at_, now) <= kXPlaneReplyFreshSeconds;
+    return new_link ? LinkReason::no_data_yet : LinkReason::no_answer;
 }
 
 bool XPlaneProvider::reply_is_fresh(MonoTime now) const {

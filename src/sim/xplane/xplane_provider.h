@@ -32,8 +32,9 @@ inline constexpr std::size_t kXPlaneRequestsPerPoll = 140;
 
 // Subscribes to seventeen datarefs, to the watched ones and, once a second, to the bytes that
 // name the aircraft over X-Plane's UDP interface and
-// counts X-Plane as connected while datagrams keep arriving. Replies come from X-Plane's own
-// sending port, so the socket takes datagrams from any port of X-Plane's host.
+// counts X-Plane as connected while datagrams keep arriving. UDP tells nothing of a peer that is
+// not there: silence past the freshness limit is reported as no answer. Replies come from X-Plane's
+// own sending port, so the socket takes datagrams from any port of X-Plane's host.
 class XPlaneProvider final : public SimProvider {
 public:
     // `address` holds a numeric host. Without an opener, the platform's socket for that host.
@@ -48,6 +49,7 @@ public:
     void disconnect() override;
     // Asks for the variables added and cancels those dropped, over the next polls.
     void watch(const WatchedVariables& variables) override;
+    std::optional<SimAddress> default_address() const override { return address_; }
 
 private:
     struct Request {
@@ -64,8 +66,10 @@ private:
     bool subscription_is_due(MonoTime now) const;
     void drain();
     bool reply_is_fresh(MonoTime now) const;
+    LinkReason silence_reason(MonoTime now) const;
 
     const Clock& clock_;
+    const SimAddress address_;
     const std::uint16_t port_;
     UdpSocketOpener open_socket_;
 
@@ -76,6 +80,7 @@ private:
     std::map<std::int32_t, std::string> asked_;  // index -> path, sent and not yet cancelled
     std::size_t sent_since_poll_ = 0;
     MonoTime subscribed_at_;
+    MonoTime connected_at_;
     std::optional<MonoTime> last_reply_at_;
     std::unique_ptr<UdpSocket> socket_;
 };

@@ -130,6 +130,29 @@ TEST_F(XPlaneProviderTest, SilenceDisconnectsAfterThreeSecondsAndResubscribesAtO
     EXPECT_EQ(state_json(back), R"({"gear.down":true,"speed.ias":120.0})");
 }
 
+// The reason shown beside "not connected": a new link has as long as a live one may stay silent
+// before its silence counts as no answer; a link that answered and went quiet has no answer.
+TEST_F(XPlaneProviderTest, SilenceIsNoDataYetForThreeSecondsThenNoAnswer) {
+    const std::uint16_t port = connect();
+    EXPECT_EQ(provider->poll().link, LinkReason::no_data_yet);
+    clock.advance(3s);
+    EXPECT_EQ(provider->poll().link, LinkReason::no_data_yet) << "3.0 s is not more than 3.0 s";
+    clock.advance(1ns);
+    EXPECT_EQ(provider->poll().link, LinkReason::no_answer);
+
+    reply(expect_resubscription(requests(), port), rref_reply({{0, 1.0f}}));
+    ASSERT_TRUE(poll_until_connected().connected);
+    clock.advance(3s + 1ns);
+    EXPECT_EQ(provider->poll().link, LinkReason::no_answer) << "answered before, silent now";
+
+    provider->connect();
+    EXPECT_EQ(provider->poll().link, LinkReason::no_data_yet) << "a new connect starts afresh";
+}
+
+TEST_F(XPlaneProviderTest, TheAddressTriedIsTheOneGiven) {
+    EXPECT_EQ(provider->default_address(), (SimAddress{"127.0.0.1", peer.port()}));
+}
+
 TEST_F(XPlaneProviderTest, DisconnectCancelsTheSubscriptionThenSendsNothing) {
     const std::uint16_t port = connect();
     provider->disconnect();
