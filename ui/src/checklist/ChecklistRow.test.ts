@@ -21,6 +21,7 @@ const row = {
   rawAuto: false,
   checked: false,
   auto: false,
+  source: "none" as const,
 };
 
 describe("the copilot cursor's pulse", () => {

@@ -42,6 +42,40 @@ describe("rows", () => {
     ]);
   });
 
+  it.each([
+    ["no override", {}, { parkingBrake: true }, "sim"],
+    ["a hand tick on an item without a rule", { doors: { value: true, base: false } }, {}, "hand"],
+    [
+      "a hand tick the simulator contradicts",
+      { brake: { value: true, base: false } },
+      { parkingBrake: false },
+      "held",
+    ],
+    [
+      "a hand untick the simulator contradicts",
+      { brake: { value: false, base: true } },
+      { parkingBrake: true },
+      "held",
+    ],
+    [
+      "a hand tick whose variable is not sent yet",
+      { brake: { value: true, base: false } },
+      {},
+      "hand",
+    ],
+    [
+      "a hand untick whose variable is not sent yet",
+      { brake: { value: false, base: true } },
+      {},
+      "none",
+    ],
+    ["nothing ticked", {}, {}, "none"],
+  ])("names the source of %s", (_, overrides, state, source) => {
+    const rows = rowsWith(overrides as Record<string, ManualCheck>, state);
+    const id = Object.keys(overrides)[0] ?? "brake";
+    expect(rows.find((row) => row.item.id === id)!.source).toBe(source);
+  });
+
   it("ignores overrides of another phase", () => {
     const manualChecks = new Map([["a:other:doors", { value: true, base: false }]]);
     const rows = buildRows({ aircraftId: "a", phaseId: "p", items, manualChecks, state: {} });

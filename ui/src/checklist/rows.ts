@@ -2,11 +2,24 @@
 // effective state, and the rows a filter text lets through. A note is a row too, shown in its
 // place, but never ticked, never next and never counted.
 
-import { checkKey, itemTick, type ItemTick, type ManualCheck } from "../engine/autocheck";
+import {
+  checkKey,
+  itemTick,
+  ruleVariables,
+  type ItemTick,
+  type ManualCheck,
+} from "../engine/autocheck";
 import { isNote, type AircraftState, type ChecklistItem } from "../engine/profile";
+
+/**
+ * What a row's state comes from: the simulator's tick, the pilot's, the pilot's hand held against
+ * what the simulator reports (ticked or not), or nothing at all.
+ */
+export type TickSource = "sim" | "hand" | "held" | "none";
 
 export interface Row extends ItemTick {
   item: ChecklistItem;
+  source: TickSource;
 }
 
 export interface RowSources {
@@ -18,10 +31,28 @@ export interface RowSources {
 }
 
 export function buildRows({ aircraftId, phaseId, items, manualChecks, state }: RowSources): Row[] {
-  return items.map((item) => ({
-    item,
-    ...itemTick(item, state, manualChecks.get(checkKey(aircraftId, phaseId, item.id))),
-  }));
+  return items.map((item) => {
+    const override = manualChecks.get(checkKey(aircraftId, phaseId, item.id));
+    const tick = itemTick(item, state, override);
+    return { item, ...tick, source: tickSource(item, tick, override !== undefined, state) };
+  });
+}
+
+// Held only where the simulator gives every variable of the rule: one it has not sent says
+// nothing against the pilot.
+function tickSource(
+  item: ChecklistItem,
+  { rawAuto, checked, auto }: ItemTick,
+  overridden: boolean,
+  state: AircraftState,
+): TickSource {
+  if (auto) return "sim";
+  const reported =
+    item.autoCheck != null &&
+    !isNote(item) &&
+    ruleVariables(item.autoCheck).every((variable) => Object.hasOwn(state, variable));
+  if (overridden && reported && checked !== rawAuto) return "held";
+  return checked ? "hand" : "none";
 }
 
 /** A blank filter lets every row through; otherwise the label or the action must contain it. */

@@ -9,6 +9,7 @@ const row = (of: ChecklistItem, checked: boolean): Row => ({
   rawAuto: checked,
   checked,
   auto: checked,
+  source: checked ? "sim" : "none",
 });
 
 describe("keepUnchangedRows", () => {

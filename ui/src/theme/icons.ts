@@ -7,6 +7,8 @@ import Copy from "@lucide/svelte/icons/copy";
 import Download from "@lucide/svelte/icons/download";
 import Eye from "@lucide/svelte/icons/eye";
 import GripVertical from "@lucide/svelte/icons/grip-vertical";
+import Hand from "@lucide/svelte/icons/hand";
+import Lock from "@lucide/svelte/icons/lock";
 import Megaphone from "@lucide/svelte/icons/megaphone";
 import Menu from "@lucide/svelte/icons/menu";
 import Moon from "@lucide/svelte/icons/moon";
@@ -14,6 +16,7 @@ import Pencil from "@lucide/svelte/icons/pencil";
 import Pin from "@lucide/svelte/icons/pin";
 import Plane from "@lucide/svelte/icons/plane";
 import Plus from "@lucide/svelte/icons/plus";
+import Radio from "@lucide/svelte/icons/radio";
 import RotateCcw from "@lucide/svelte/icons/rotate-ccw";
 import Search from "@lucide/svelte/icons/search";
 import Settings from "@lucide/svelte/icons/settings";
@@ -58,6 +61,9 @@ export const icons = {
   settings: Settings,
   smartphone: Smartphone,
   "wifi-off": WifiOff,
+  radio: Radio,
+  hand: Hand,
+  lock: Lock,
 } satisfies Record<string, IconComponent>;
 
 export type IconName = keyof typeof icons;

@@ -53,9 +53,45 @@ describe("ticks and cues", () => {
 
     await row("battery").click();
     expect(await isTicked("battery")).toBe(false);
-    expect(await badges()).toEqual(["", "", "", "", "", ""]);
+    expect(await badges()).toEqual(["", "", "", "", "HELD", ""]);
     expect(await win.takeCues()).toEqual([]);
   });
+
+  it.each(["night", "day", "nvg"])(
+    "tells apart in the %s theme the simulator's tick, the pilot's, and the pilot's held against the simulator",
+    async (theme) => {
+      await win.startWith({
+        "fdc:checklist": { manualChecks: ticked("preflight") },
+        "fdc:theme": { theme },
+      });
+      await win.emit("sim-status", { source: "mock", connected: true });
+      await win.emit("aircraft-state", { "battery.master": true, "lights.beacon": false });
+      await row("beacon").click();
+      const shown = await page.locator("[data-source]").evaluateAll((rows) =>
+        rows.map((element) => {
+          const box = getComputedStyle(element.querySelector(".box")!);
+          const tag = element.querySelector("[data-testid=tick-source]");
+          return {
+            source: (element as HTMLElement).dataset.source,
+            label: tag?.getAttribute("aria-label"),
+            icon: tag?.querySelector("svg")?.getAttribute("class"),
+            box: [box.borderRadius, box.borderStyle, box.backgroundColor].join(" "),
+          };
+        }),
+      );
+      expect(shown.map(({ source, label }) => [source, label])).toEqual([
+        ["hand", "Ticked by hand"],
+        ["none", undefined],
+        ["none", undefined],
+        ["none", undefined],
+        ["sim", "Ticked by the simulator"],
+        ["held", "Ticked by hand, though the simulator says otherwise"],
+      ]);
+      const [hand, sim, held] = [0, 4, 5].map((index) => shown[index]);
+      expect(new Set([hand.icon, sim.icon, held.icon]).size).toBe(3);
+      expect(new Set([hand.box, sim.box, held.box]).size).toBe(3);
+    },
+  );
 
   it("ticking the last item plays the check sound, says Check, then chimes", async () => {
     await startOn({
