@@ -1,3 +1,4 @@
+import { types } from "node:util";
 import { afterEach, describe, expect, it } from "vitest";
 import { createWindowBridge, createWindowTexts, inWindow } from "./window-transport";
 
@@ -91,6 +92,16 @@ describe("a command the window cannot carry", () => {
       "ok",
     );
     expect(posted).toHaveLength(2);
+  });
+
+  it("posts a store's reactive state (a Proxy) as a plain copy", async () => {
+    const posted: { args: unknown }[] = [];
+    const bridge = bridgeOver((message) => (posted.push(message as never), Promise.resolve(null)));
+    const reactive = new Proxy({ keys: true, bindings: new Proxy({ a: [1] }, {}) }, {});
+    await bridge.invoke("set_controls", reactive);
+    expect(posted[0].args).toEqual({ keys: true, bindings: { a: [1] } });
+    expect(types.isProxy(posted[0].args)).toBe(false);
+    expect(types.isProxy((posted[0].args as { bindings: object }).bindings)).toBe(false);
   });
 
   it("rejects when posting throws, and passes the core's refusal on", async () => {

@@ -72,6 +72,14 @@ function unsendable(value: unknown, depth: number, path: Set<object>): string | 
   return undefined;
 }
 
+/**
+ * A copy made of plain objects only. A store's reactive state is a Proxy, which WebKit cannot
+ * clone: it drops such a message without answering, and no check in the page can tell a Proxy
+ * from its target. The copy drops undefined members, as the core's JSON would.
+ */
+const plainCopy = (message: { cmd: string; args: Record<string, unknown> }) =>
+  JSON.parse(JSON.stringify(message)) as unknown;
+
 const asError = (error: unknown) => (error instanceof Error ? error : new Error(String(error)));
 
 export function createWindowBridge(): Bridge {
@@ -84,7 +92,7 @@ export function createWindowBridge(): Bridge {
       const reason = unsendable(message, 1, new Set());
       if (reason) return Promise.reject(new Error(`${cmd}: ${reason}`));
       try {
-        return Promise.resolve(handler.postMessage(message)) as Promise<T>;
+        return Promise.resolve(handler.postMessage(plainCopy(message))) as Promise<T>;
       } catch (error) {
         return Promise.reject(asError(error));
       }
