@@ -121,6 +121,8 @@ const RoleTable& caller_roles() {
         {
             // Every device's id, name and last-seen time are the pilot's to see.
             {"devices-changed", kPilotOnly},
+            // The pairing offer is the pilot's to show.
+            {"pairing-changed", kPilotOnly},
         });
     return table;
 }

@@ -23,16 +23,25 @@ bool continues_character(char byte) {
     return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
 }
 
+// Whole UTF-8 of at most `length` bytes: cut before a character, never inside one.
+std::string cut_to(std::string text, std::size_t length) {
+    if (text.size() <= length) return text;
+    while (length > 0 && continues_character(text[length])) --length;
+    text.resize(length);
+    return text;
+}
+
 // A name the page gives: printable, short, never empty. It arrives as JSON text, so it is whole
-// UTF-8; a name too long is cut before a character, never inside one.
+// UTF-8.
 std::string tidy_name(std::string name) {
     std::erase_if(name, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-    if (name.size() > kNameLength) {
-        std::size_t end = kNameLength;
-        while (end > 0 && continues_character(name[end])) --end;
-        name.resize(end);
-    }
+    name = cut_to(std::move(name), kNameLength);
     return name.empty() ? "Browser" : name;
+}
+
+bool all_digits(const std::string& code, std::size_t count) {
+    return code.size() == count &&
+           std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 auto holds_token(const std::string& token) {
@@ -54,10 +63,15 @@ std::string_view role_name(ScreenRole role) {
 
 PairingCode DeviceBook::new_code() {
     std::string code = random_text(kCodeBytes);
+    std::string short_code = random_digits(kShortCodeDigits);
     const std::lock_guard lock(mutex_);
+    const auto now = clock_.now();
     code_digest_ = secret_digest(code);
-    code_expires_ = clock_.now() + kPairingCodeLifetime;
-    return {std::move(code), kPairingCodeLifetime};
+    code_expires_ = now + kPairingCodeLifetime;
+    short_code_digest_ = secret_digest(short_code);
+    short_code_expires_ = now + kShortCodeLifetime;
+    short_code_wrong_tries_ = 0;
+    return {std::move(code), kPairingCodeLifetime, std::move(short_code), kShortCodeLifetime};
 }
 
 PairingCode DeviceBook::new_window_code() {
@@ -65,7 +79,45 @@ PairingCode DeviceBook::new_window_code() {
     const std::lock_guard lock(mutex_);
     window_code_digest_ = secret_digest(code);
     window_code_expires_ = clock_.now() + kPairingCodeLifetime;
-    return {std::move(code), kPairingCodeLifetime};
+    return {std::move(code), kPairingCodeLifetime, {}, {}};
+}
+
+PairingOffer DeviceBook::offer() const {
+    const std::lock_guard lock(mutex_);
+    const auto now = clock_.now();
+    return {code_digest_ && now < code_expires_, short_code_digest_ && now < short_code_expires_};
+}
+
+bool DeviceBook::is_short_code(const std::string& digest, MonoTime now) const {
+    return short_code_digest_ && now < short_code_expires_ &&
+           same_digest(*short_code_digest_, digest);
+}
+
+// Every wrong six digits count, from whichever device, so the code retires long before a guesser
+// could come near it.
+void DeviceBook::count_wrong_short_code(const std::string& code, MonoTime now) {
+    if (!short_code_digest_ || now >= short_code_expires_ || !all_digits(code, kShortCodeDigits)) {
+        return;
+    }
+    if (++short_code_wrong_tries_ >= kShortCodeWrongTries) {
+        short_code_digest_.reset();
+        spdlog::warn("the short pairing code is retired after {} wrong tries",
+                     short_code_wrong_tries_);
+    }
+}
+
+// Two devices of one kind are told apart by a number: "Chrome on Android phone 2".
+std::string DeviceBook::unused_name(const std::string& name) const {
+    const auto taken = [this](const std::string& candidate) {
+        return std::any_of(devices_.begin(), devices_.end(),
+                           [&](const PairedDevice& device) { return device.name == candidate; });
+    };
+    if (!taken(name)) return name;
+    for (int number = 2;; ++number) {
+        const auto suffix = " " + std::to_string(number);
+        auto candidate = cut_to(name, kNameLength - suffix.size()) + suffix;
+        if (!taken(candidate)) return candidate;
+    }
 }
 
 bool DeviceBook::wrong_code_allowed(const std::string& address) {
@@ -95,19 +147,23 @@ std::variant<DeviceGrant, PairingRefusal> DeviceBook::pair(const std::string& co
         return held && now < expires && same_digest(*held, digest);
     };
     ScreenRole role = ScreenRole::second;
-    if (matches(code_digest_, code_expires_)) {
-        code_digest_.reset();  // used once
+    if (matches(code_digest_, code_expires_) || is_short_code(digest, now)) {
+        // One offer admits one device, by either of its codes.
+        code_digest_.reset();
+        short_code_digest_.reset();
     } else if (on_this_computer && matches(window_code_digest_, window_code_expires_)) {
         window_code_digest_.reset();
         role = ScreenRole::main;
     } else {
+        count_wrong_short_code(code, now);
         return wrong_code_allowed(address) ? PairingRefusal::unknown_code
                                            : PairingRefusal::too_many_attempts;
     }
     DeviceGrant grant;
     grant.token = random_text(kTokenBytes);
+    name = tidy_name(std::move(name));
     grant.device = {random_text(9),
-                    tidy_name(std::move(name)),
+                    role == ScreenRole::second ? unused_name(name) : name,
                     secret_digest(grant.token),
                     wall_clock_(),
                     wall_clock_(),

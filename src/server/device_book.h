@@ -20,6 +20,11 @@
 namespace quilmora {
 
 inline constexpr auto kPairingCodeLifetime = std::chrono::minutes(10);
+// The short code typed on a device without a camera: a million values, so it lives briefly and
+// retires after a few wrong tries from anyone, before a guesser can come near it.
+inline constexpr std::size_t kShortCodeDigits = 6;
+inline constexpr auto kShortCodeLifetime = std::chrono::minutes(2);
+inline constexpr int kShortCodeWrongTries = 5;
 // Wrong codes from one address per minute; a code has 128 random bits, so the limit only keeps a
 // noisy peer quiet. It is counted per address and a valid code always passes, so nobody else's
 // mistakes can keep the pilot's phone out.
@@ -43,9 +48,20 @@ struct PairedDevice {
     ScreenRole role = ScreenRole::second;
 };
 
+// One device's way in: a long code for a link or QR code, and a short one to type. Either admits
+// one device, and spends the other.
 struct PairingCode {
     std::string code;
     std::chrono::seconds expires_in;
+    std::string short_code;
+    std::chrono::seconds short_expires_in;
+};
+
+// Which of the two codes of the latest pairing offer still admit a device.
+struct PairingOffer {
+    bool link = false;
+    bool short_code = false;
+    bool operator==(const PairingOffer&) const = default;
 };
 
 // A device that has just been paired, with the token its browser keeps.
@@ -66,8 +82,10 @@ public:
 
     DeviceBook(std::filesystem::path file, const Clock& clock, EpochMilliseconds wall_clock);
 
-    // A new single-use code (128 random bits) for the next device; the previous one stops working.
+    // A new offer for the next device, a code of 128 random bits and a short one of six digits;
+    // the previous offer stops working.
     PairingCode new_code();
+    PairingOffer offer() const;
     // A new single-use code for the window the core opens itself; only the core asks for it, and
     // it admits a browser on this computer only. The previous window code stops working.
     PairingCode new_window_code();
@@ -90,6 +108,9 @@ private:
     void load();
     void save();
     bool wrong_code_allowed(const std::string& address);
+    bool is_short_code(const std::string& digest, MonoTime now) const;
+    void count_wrong_short_code(const std::string& code, MonoTime now);
+    std::string unused_name(const std::string& name) const;
 
     std::filesystem::path file_;
     const Clock& clock_;
@@ -99,6 +120,9 @@ private:
     std::vector<PairedDevice> windows_;  // the core's own window, never saved
     std::optional<std::string> code_digest_;
     MonoTime code_expires_{};
+    std::optional<std::string> short_code_digest_;
+    MonoTime short_code_expires_{};
+    int short_code_wrong_tries_ = 0;
     std::optional<std::string> window_code_digest_;
     MonoTime window_code_expires_{};
     std::map<std::string, std::deque<MonoTime>, std::less<>> wrong_codes_;

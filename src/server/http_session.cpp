@@ -175,12 +175,15 @@ Response HttpSession::pair(const Request& request) {
         return refusal(request, http::status::bad_request, "Send {\"code\": …, \"name\": …}");
     }
     const auto name = fields->value("name", nlohmann::json("Browser"));
+    const auto offered = context_->devices.offer();
     auto result = context_->devices.pair((*fields)["code"].get<std::string>(),
                                          name.is_string() ? name.get<std::string>() : "Browser",
                                          address_, from_this_computer(stream_));
     if (const auto* refusal_of = std::get_if<PairingRefusal>(&result)) {
         const bool too_many = *refusal_of == PairingRefusal::too_many_attempts;
         refused(too_many ? "too many pairing attempts" : "a pairing with an unknown code");
+        // Wrong tries may have retired the short code, which the desktop then stops showing.
+        if (context_->devices.offer() != offered) context_->pairings_changed();
         return too_many ? refusal(request, http::status::too_many_requests,
                                   "Too many pairing attempts; try again in a minute")
                         : refusal(request, http::status::forbidden,
@@ -189,7 +192,7 @@ Response HttpSession::pair(const Request& request) {
     const auto& grant = std::get<DeviceGrant>(result);
     spdlog::info("paired the {} screen \"{}\" at {}", role_name(grant.device.role),
                  grant.device.name, address_);
-    context_->devices_changed();
+    context_->pairings_changed();
     auto response = json_reply(request, http::status::ok,
                                {{"device",
                                  {{"id", grant.device.id},

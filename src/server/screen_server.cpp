@@ -39,7 +39,7 @@ std::variant<std::uint16_t, std::string> ScreenServer::start(const std::string& 
                                                parts_.devices, parts_.assets, parts_.clock);
     context_->deadlines = parts_.deadlines;
     context_->port = acceptor_->local_endpoint().port();
-    context_->devices_changed = [this] { devices_changed_(); };
+    context_->pairings_changed = [this] { pairings_changed_(); };
     accept();
     io_.restart();
     std::promise<void> finished;
@@ -126,8 +126,8 @@ void ScreenServer::close_device(const std::string& id) {
     });
 }
 
-void ScreenServer::on_devices_changed(std::function<void()> listener) {
-    devices_changed_ = std::move(listener);
+void ScreenServer::on_pairings_changed(std::function<void()> listener) {
+    pairings_changed_ = std::move(listener);
 }
 
 }  // namespace quilmora

@@ -40,8 +40,9 @@ public:
     std::optional<std::uint16_t> port() const;
     // Closes the screens of a device whose pairing was revoked, at once.
     void close_device(const std::string& id);
-    // Called on the server's thread after a device paired.
-    void on_devices_changed(std::function<void()> listener);
+    // Called on the server's thread after a device paired, or a pairing code was spent or
+    // retired.
+    void on_pairings_changed(std::function<void()> listener);
 
 private:
     void accept();
@@ -49,7 +50,7 @@ private:
     void run_on_server(std::function<void()> task);
 
     ServerParts parts_;
-    std::function<void()> devices_changed_ = [] {};
+    std::function<void()> pairings_changed_ = [] {};
     boost::asio::io_context io_;
     std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
     std::shared_ptr<ServerContext> context_;

@@ -29,6 +29,23 @@ std::string random_text(std::size_t bytes) {
     return hex(std::span(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
 }
 
+std::string random_digits(std::size_t count) {
+    // 250 is the largest multiple of ten a byte holds: bytes from 250 up are drawn again, so
+    // that no digit comes up more often than another.
+    constexpr std::uint8_t kFairBytes = 250;
+    std::string digits;
+    digits.reserve(count);
+    std::array<std::uint8_t, 16> bytes{};
+    while (digits.size() < count) {
+        fill_random(bytes);
+        for (const auto byte : bytes) {
+            if (byte < kFairBytes && digits.size() < count)
+                digits += static_cast<char>('0' + byte % 10);
+        }
+    }
+    return digits;
+}
+
 std::string secret_digest(std::string_view secret) {
     return hex(sha256(secret));
 }

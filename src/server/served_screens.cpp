@@ -12,7 +12,7 @@ std::string served_url(const std::string& host, std::uint16_t port) {
 }
 
 ServedScreens::ServedScreens(ServerParts parts) : parts_(parts), server_(std::move(parts)) {
-    server_.on_devices_changed([this] { tell_devices_changed(); });
+    server_.on_pairings_changed([this] { tell_pairings_changed(); });
 }
 
 Result<std::string> ServedScreens::start(const std::string& host, std::uint16_t port) {
@@ -47,7 +47,9 @@ std::optional<nlohmann::ordered_json> ServedScreens::pairing_offer() {
     // In the fragment, so the code never travels in a request line or a Referer.
     const auto code = parts_.devices.new_code();
     return nlohmann::ordered_json{{"url", url + "#pair=" + code.code},
-                                  {"expiresIn", code.expires_in.count()}};
+                                  {"expiresIn", code.expires_in.count()},
+                                  {"shortCode", code.short_code},
+                                  {"shortCodeExpiresIn", code.short_expires_in.count()}};
 }
 
 std::optional<std::string> ServedScreens::window_address() {
@@ -79,6 +81,13 @@ nlohmann::ordered_json ServedScreens::devices() const {
 
 void ServedScreens::tell_devices_changed() {
     parts_.events->publish(kDevicesChangedEvent, devices());
+}
+
+void ServedScreens::tell_pairings_changed() {
+    tell_devices_changed();
+    const auto offer = parts_.devices.offer();
+    parts_.events->publish(kPairingChangedEvent,
+                           {{"link", offer.link}, {"shortCode", offer.short_code}});
 }
 
 namespace {

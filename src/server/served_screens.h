@@ -11,6 +11,8 @@
 namespace quilmora {
 
 inline constexpr std::string_view kDevicesChangedEvent = "devices-changed";
+// Which codes of the pairing offer still admit a device, {"link", "shortCode"}: never a code.
+inline constexpr std::string_view kPairingChangedEvent = "pairing-changed";
 inline constexpr std::uint16_t kDefaultSecondScreenPort = 8740;
 
 // The served interface as the pilot sees it: on or off, at an address, with its paired devices.
@@ -23,7 +25,8 @@ public:
     void stop();
     // {"serving", "url", "port"}.
     nlohmann::ordered_json status() const;
-    // A one-time pairing address, {"url", "expiresIn"}; nothing while nothing is served.
+    // A one-time pairing address and a short code to type instead, {"url", "expiresIn",
+    // "shortCode", "shortCodeExpiresIn"}; nothing while nothing is served.
     std::optional<nlohmann::ordered_json> pairing_offer();
     // The address the core's own window opens, pairing it as the main screen; nothing while
     // nothing is served. The core alone asks for it: no command hands it out.
@@ -35,6 +38,7 @@ public:
 
 private:
     void tell_devices_changed();
+    void tell_pairings_changed();
 
     ServerParts parts_;
     ScreenServer server_;

@@ -57,7 +57,8 @@ public:
     std::shared_ptr<EventFanOut> events;
     DeviceBook& devices;
     std::span<const EmbeddedAsset> assets;
-    std::function<void()> devices_changed = [] {};
+    // After a device paired, or a pairing code was spent or retired.
+    std::function<void()> pairings_changed = [] {};
     std::uint16_t port = 0;
     ServerDeadlines deadlines;
     RefusalLog refusals;

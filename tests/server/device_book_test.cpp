@@ -128,6 +128,87 @@ TEST(DeviceBook, LimitsWrongCodesPerAddressAndAlwaysTakesAValidOne) {
               PairingRefusal::unknown_code);
 }
 
+TEST(DeviceBook, AShortCodeOfSixDigitsAdmitsOneDeviceForTwoMinutes) {
+    Book book;
+    const auto offer = book.book.new_code();
+    EXPECT_EQ(offer.short_code.size(), kShortCodeDigits);
+    EXPECT_EQ(offer.short_code.find_first_not_of("0123456789"), std::string::npos);
+    EXPECT_EQ(offer.short_expires_in, std::chrono::minutes(2));
+    EXPECT_EQ(book.book.offer(), (PairingOffer{true, true}));
+
+    book.clock.advance(kShortCodeLifetime - std::chrono::seconds(1));
+    ASSERT_TRUE(std::holds_alternative<DeviceGrant>(book.book.pair(offer.short_code, "Phone")));
+    // Either code spends the whole offer.
+    EXPECT_EQ(book.book.offer(), (PairingOffer{false, false}));
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(offer.short_code, "again")),
+              PairingRefusal::unknown_code);
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(offer.code, "again")),
+              PairingRefusal::unknown_code);
+
+    const auto by_link = book.book.new_code();
+    ASSERT_TRUE(std::holds_alternative<DeviceGrant>(book.book.pair(by_link.code, "Tablet")));
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(by_link.short_code, "late")),
+              PairingRefusal::unknown_code);
+
+    const auto late = book.book.new_code();
+    book.clock.advance(kShortCodeLifetime);
+    EXPECT_EQ(book.book.offer(), (PairingOffer{true, false}));
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(late.short_code, "late")),
+              PairingRefusal::unknown_code);
+    EXPECT_TRUE(std::holds_alternative<DeviceGrant>(book.book.pair(late.code, "Laptop")));
+}
+
+// A wrong six digits that differs from `code`.
+std::string other_digits(const std::string& code, int n) {
+    auto wrong = std::to_string(100000 + n);
+    return wrong == code ? std::to_string(200000 + n) : wrong;
+}
+
+TEST(DeviceBook, FiveWrongShortCodesFromAnyDevicesRetireItButNotTheLink) {
+    Book book;
+    const auto offer = book.book.new_code();
+    // Other wrong codes are no guesses at the six digits.
+    book.book.pair("12345", "x", "192.0.2.1");
+    book.book.pair(std::string(32, 'a'), "x", "192.0.2.1");
+    for (int attempt = 0; attempt < kShortCodeWrongTries - 1; ++attempt) {
+        const auto address = "192.0.2." + std::to_string(10 + attempt);
+        EXPECT_EQ(std::get<PairingRefusal>(
+                      book.book.pair(other_digits(offer.short_code, attempt), "x", address)),
+                  PairingRefusal::unknown_code);
+    }
+    EXPECT_TRUE(book.book.offer().short_code);
+    book.book.pair(other_digits(offer.short_code, 99), "x", "192.0.2.99");
+    EXPECT_EQ(book.book.offer(), (PairingOffer{true, false}));
+    EXPECT_EQ(std::get<PairingRefusal>(book.book.pair(offer.short_code, "Phone")),
+              PairingRefusal::unknown_code);
+    EXPECT_TRUE(std::holds_alternative<DeviceGrant>(book.book.pair(offer.code, "Phone")));
+
+    // A new offer has a fresh count.
+    const auto next = book.book.new_code();
+    for (int attempt = 0; attempt < kShortCodeWrongTries - 1; ++attempt) {
+        book.book.pair(other_digits(next.short_code, attempt), "x");
+    }
+    EXPECT_TRUE(std::holds_alternative<DeviceGrant>(book.book.pair(next.short_code, "Tablet")));
+}
+
+TEST(DeviceBook, NumbersADeviceWhoseNameIsTaken) {
+    Book book;
+    const auto pair_named = [&](const std::string& name) {
+        return std::get<DeviceGrant>(book.book.pair(book.book.new_code().code, name)).device;
+    };
+    EXPECT_EQ(pair_named("Chrome on Android phone").name, "Chrome on Android phone");
+    EXPECT_EQ(pair_named("Chrome on Android phone").name, "Chrome on Android phone 2");
+    const auto third = pair_named("Chrome on Android phone");
+    EXPECT_EQ(third.name, "Chrome on Android phone 3");
+    EXPECT_EQ(pair_named("Safari on iPad").name, "Safari on iPad");
+    ASSERT_TRUE(book.book.revoke(third.id));
+    EXPECT_EQ(pair_named("Chrome on Android phone").name, "Chrome on Android phone 3");
+    // The number fits in the longest name.
+    const std::string longest(64, 'n');
+    pair_named(longest);
+    EXPECT_EQ(pair_named(longest).name, std::string(62, 'n') + " 2");
+}
+
 std::string saved_text(const TempFolder& folder) {
     std::ifstream file(folder.path() / "devices.json");
     std::stringstream saved;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace quilmora {
@@ -17,6 +18,20 @@ TEST(SecureRandom, DigestsAreSha256AndRandomTextsDoNotRepeat) {
     EXPECT_EQ(seen.size(), 100u);
     EXPECT_TRUE(same_digest(secret_digest("a"), secret_digest("a")));
     EXPECT_FALSE(same_digest(secret_digest("a"), secret_digest("b")));
+}
+
+TEST(SecureRandom, DigitsAreDecimalAndEveryDigitComesUp) {
+    std::map<char, int> counts;
+    for (int i = 0; i < 200; ++i) {
+        const auto digits = random_digits(6);
+        ASSERT_EQ(digits.size(), 6u);
+        for (const char digit : digits) ++counts[digit];
+    }
+    ASSERT_EQ(counts.size(), 10u);
+    EXPECT_EQ(counts.begin()->first, '0');
+    EXPECT_EQ(counts.rbegin()->first, '9');
+    // 1,200 digits: each about 120 times; far outside that would be a skewed draw.
+    for (const auto& [digit, count] : counts) EXPECT_GT(count, 60) << digit;
 }
 
 }  // namespace
