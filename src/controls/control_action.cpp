@@ -27,20 +27,6 @@ std::optional<ControlAction> parse_control_action(std::string_view name) {
     return std::nullopt;
 }
 
-std::string_view default_accelerator(ControlAction action) {
-    switch (action) {
-        case ControlAction::tick_item:
-            return "<Control><Alt>space";
-        case ControlAction::next_item:
-            return "<Control><Alt>Down";
-        case ControlAction::previous_item:
-            return "<Control><Alt>Up";
-        case ControlAction::next_phase:
-            return "<Control><Alt>Right";
-    }
-    return "";
-}
-
 namespace {
 
 bool is_modifier(std::string_view name) {

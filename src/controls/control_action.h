@@ -16,9 +16,6 @@ inline constexpr std::array<ControlAction, 4> kControlActions = {
 std::string_view to_string(ControlAction action);
 std::optional<ControlAction> parse_control_action(std::string_view name);
 
-// Keys a simulator rarely binds: Ctrl+Alt with a letter.
-std::string_view default_accelerator(ControlAction action);
-
 // Whether `text` names a key combination in GTK's form ("<Control><Alt>t", "<Shift>F5"). A bare
 // key is refused: grabbed for the whole desktop, it would be taken from the simulator.
 bool valid_accelerator(std::string_view text);

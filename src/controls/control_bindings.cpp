@@ -42,9 +42,19 @@ nlohmann::ordered_json ControlBindings::apply(ControlSettings settings) {
 }
 
 void ControlBindings::start_capture(ControlAction action) {
+    bool none = false;
     {
         std::scoped_lock lock(mutex_);
-        capturing_ = action;
+        none = controllers_ == 0;
+        if (none) {
+            capturing_.reset();
+        } else {
+            capturing_ = action;
+        }
+    }
+    if (none) {
+        publish_no_controller(action);
+        return;
     }
     update_listening();
 }
@@ -83,6 +93,16 @@ void ControlBindings::on_button(const ButtonPress& press) {
     if (acted) publish_action(*acted);
 }
 
+void ControlBindings::on_controllers(int count) {
+    std::optional<ControlAction> failed;
+    {
+        std::scoped_lock lock(mutex_);
+        controllers_ = count;
+        if (count == 0) failed = std::exchange(capturing_, std::nullopt);
+    }
+    if (failed) publish_no_controller(*failed);
+}
+
 void ControlBindings::release_keys() {
     for (const auto& accelerator : grabbed_) keys_->release(accelerator);
     grabbed_.clear();
@@ -99,14 +119,22 @@ void ControlBindings::update_listening() {
     if (wanted == listening_) return;
     listening_ = wanted;
     if (wanted) {
-        buttons_->start([this](const ButtonPress& press) { on_button(press); });
+        buttons_->start([this](const ButtonPress& press) { on_button(press); },
+                        [this](int count) { on_controllers(count); });
     } else {
         buttons_->stop();
+        std::scoped_lock lock(mutex_);
+        controllers_.reset();
     }
 }
 
 void ControlBindings::publish_action(ControlAction action) {
     events_->publish(kControlActionEvent, {{"action", to_string(action)}});
+}
+
+void ControlBindings::publish_no_controller(ControlAction action) {
+    events_->publish(kControlCaptureFailedEvent,
+                     {{"action", to_string(action)}, {"reason", "no-controller"}});
 }
 
 }  // namespace quilmora

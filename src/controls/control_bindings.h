@@ -16,6 +16,8 @@ namespace quilmora {
 
 inline constexpr std::string_view kControlActionEvent = "control-action";
 inline constexpr std::string_view kControlCapturedEvent = "control-captured";
+// A capture that cannot end with a press: {"action", "reason": "no-controller"}.
+inline constexpr std::string_view kControlCaptureFailedEvent = "control-capture-failed";
 
 // What one action is bound to; either may be missing.
 struct ActionBinding {
@@ -46,16 +48,20 @@ public:
     //  "buttons": {"active"}}.
     nlohmann::ordered_json apply(ControlSettings settings);
     // The next button pressed is bound to `action` (and told as "control-captured") instead of
-    // acting; buttons are listened to until then even when they are off.
+    // acting; buttons are listened to until then even when they are off. With no controller
+    // connected, or once the last one goes, the capture ends as "control-capture-failed"; the
+    // source keeps running until the page stops the capture or the buttons.
     void start_capture(ControlAction action);
     void stop_capture();
 
     void on_button(const ButtonPress& press);
+    void on_controllers(int count);
 
 private:
     void release_keys();
     void update_listening();
     void publish_action(ControlAction action);
+    void publish_no_controller(ControlAction action);
 
     std::unique_ptr<KeyGrabber> keys_;
     std::unique_ptr<ButtonSource> buttons_;
@@ -67,6 +73,7 @@ private:
     std::mutex mutex_;
     ControlSettings settings_;
     std::optional<ControlAction> capturing_;
+    std::optional<int> controllers_;  // unknown until the running source tells
 };
 
 }  // namespace quilmora

@@ -25,11 +25,14 @@ struct ButtonPress {
     bool operator==(const ButtonPress&) const = default;
 };
 
-// Reads controller buttons on a thread of its own and reports each press from that thread.
+// Reads controller buttons on a thread of its own and reports from that thread each press, and
+// how many controllers are connected: once reading has begun (none when they cannot be read at
+// all), then whenever one comes or goes.
 class ButtonSource {
 public:
     virtual ~ButtonSource() = default;
-    virtual void start(std::function<void(const ButtonPress&)> on_press) = 0;
+    virtual void start(std::function<void(const ButtonPress&)> on_press,
+                       std::function<void(int)> on_controllers) = 0;
     // Returns once no more presses will be reported.
     virtual void stop() = 0;
 };

@@ -18,10 +18,14 @@ SdlButtonSource::~SdlButtonSource() {
     stop();
 }
 
-void SdlButtonSource::start(std::function<void(const ButtonPress&)> on_press) {
+void SdlButtonSource::start(std::function<void(const ButtonPress&)> on_press,
+                            std::function<void(int)> on_controllers) {
     if (thread_.joinable()) return;
     stopping_ = false;
-    thread_ = std::thread([this, on_press = std::move(on_press)] { run(on_press); });
+    thread_ = std::thread(
+        [this, on_press = std::move(on_press), on_controllers = std::move(on_controllers)] {
+            run(on_press, on_controllers);
+        });
 }
 
 void SdlButtonSource::stop() {
@@ -34,13 +38,17 @@ void SdlButtonSource::stop() {
     thread_.join();
 }
 
-void SdlButtonSource::run(std::function<void(const ButtonPress&)> on_press) {
+void SdlButtonSource::run(const std::function<void(const ButtonPress&)>& on_press,
+                          const std::function<void(int)>& on_controllers) {
     // The simulator has the focus, not us: without this SDL drops every event of the devices.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         spdlog::warn("controller buttons are not read: SDL could not start: {}", SDL_GetError());
+        on_controllers(0);
         return;
     }
+    // The devices present are known once SDL has started; their "added" events follow.
+    on_controllers(SDL_NumJoysticks());
     std::map<SDL_JoystickID, SDL_Joystick*> open;
     SDL_Event event;
     while (!stopping_) {
@@ -50,12 +58,14 @@ void SdlButtonSource::run(std::function<void(const ButtonPress&)> on_press) {
                 if (auto* joystick = SDL_JoystickOpen(event.jdevice.which)) {
                     open[SDL_JoystickInstanceID(joystick)] = joystick;
                 }
+                on_controllers(SDL_NumJoysticks());
                 break;
             case SDL_JOYDEVICEREMOVED:
                 if (auto found = open.find(event.jdevice.which); found != open.end()) {
                     SDL_JoystickClose(found->second);
                     open.erase(found);
                 }
+                on_controllers(SDL_NumJoysticks());
                 break;
             case SDL_JOYBUTTONDOWN:
                 if (auto found = open.find(event.jbutton.which); found != open.end()) {

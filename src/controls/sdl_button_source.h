@@ -13,11 +13,13 @@ namespace quilmora {
 class SdlButtonSource final : public ButtonSource {
 public:
     ~SdlButtonSource() override;
-    void start(std::function<void(const ButtonPress&)> on_press) override;
+    void start(std::function<void(const ButtonPress&)> on_press,
+               std::function<void(int)> on_controllers) override;
     void stop() override;
 
 private:
-    void run(std::function<void(const ButtonPress&)> on_press);
+    void run(const std::function<void(const ButtonPress&)>& on_press,
+             const std::function<void(int)>& on_controllers);
 
     std::thread thread_;
     std::atomic<bool> stopping_ = false;

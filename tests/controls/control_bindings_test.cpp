@@ -11,6 +11,7 @@ using testing::FakeButtons;
 using testing::FakeGrabber;
 using testing::RecordingSink;
 using OrderedJson = nlohmann::ordered_json;
+using EventList = std::vector<std::pair<std::string, OrderedJson>>;
 
 struct Controls {
     FakeGrabber* keys = new FakeGrabber;
@@ -19,7 +20,7 @@ struct Controls {
     ControlBindings bindings{std::unique_ptr<KeyGrabber>(keys),
                              std::unique_ptr<ButtonSource>(buttons), sink};
 
-    std::vector<std::pair<std::string, OrderedJson>>& events() { return sink->events; }
+    EventList& events() { return sink->events; }
 };
 
 ControlSettings settings_with(bool keys, bool buttons) {
@@ -119,6 +120,39 @@ TEST(ControlBindings, StoppedCaptureBindsNothingAndStopsListening) {
     EXPECT_FALSE(controls.buttons->running());
     controls.bindings.on_button({"Yoke", 1});
     EXPECT_TRUE(controls.events().empty());
+}
+
+TEST(ControlBindings, CaptureWithNoControllerEndsAndSaysSo) {
+    const OrderedJson kFailed = {{"action", "next-item"}, {"reason", "no-controller"}};
+    const auto failed = std::make_pair(std::string("control-capture-failed"), kFailed);
+    {
+        SCOPED_TRACE("none connected when the capture starts");
+        Controls controls;
+        controls.buttons->connected = 0;
+        controls.bindings.start_capture(ControlAction::next_item);
+        EXPECT_EQ(controls.events(), EventList{failed});
+        controls.bindings.stop_capture();
+        EXPECT_FALSE(controls.buttons->running());
+    }
+    {
+        SCOPED_TRACE("buttons on, the running source already knows there is none");
+        Controls controls;
+        controls.buttons->connected = 0;
+        controls.bindings.apply(settings_with(false, true));
+        controls.bindings.start_capture(ControlAction::next_item);
+        EXPECT_EQ(controls.events(), EventList{failed});
+        EXPECT_EQ(controls.buttons->starts, 1);
+    }
+    {
+        SCOPED_TRACE("the last one unplugged while capturing; plugged again, a press acts");
+        Controls controls;
+        controls.bindings.apply(settings_with(false, true));
+        controls.bindings.start_capture(ControlAction::next_item);
+        controls.buttons->plug(0);
+        controls.buttons->plug(1);
+        controls.buttons->press("Yoke", 3);
+        EXPECT_EQ(controls.events(), (EventList{failed, {"control-action", kTick}}));
+    }
 }
 
 }  // namespace

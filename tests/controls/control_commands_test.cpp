@@ -81,12 +81,6 @@ TEST(ControlCommands, BadArgumentsAreRefusedAndChangeNothing) {
     }
 }
 
-TEST(ControlCommands, DefaultAcceleratorsAreValid) {
-    for (auto action : kControlActions) {
-        EXPECT_TRUE(valid_accelerator(default_accelerator(action))) << to_string(action);
-    }
-}
-
 TEST(ControlCommands, OnlyTheMainScreenMayChangeThem) {
     Table t;
     for (auto name : {"set_controls", "start_control_capture", "stop_control_capture"}) {

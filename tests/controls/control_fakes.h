@@ -29,20 +29,33 @@ public:
     void press(const std::string& accelerator) { grabbed.at(accelerator)(); }
 };
 
-// Hands out presses only while started, as the real source's thread would.
+// Hands out presses and controller counts only while started, as the real source's thread
+// would; `connected` controllers are told at each start.
 class FakeButtons final : public ButtonSource {
 public:
     std::function<void(const ButtonPress&)> on_press;
+    std::function<void(int)> on_controllers;
+    int connected = 1;
     int starts = 0;
 
-    void start(std::function<void(const ButtonPress&)> handler) override {
+    void start(std::function<void(const ButtonPress&)> handler,
+               std::function<void(int)> controllers) override {
         on_press = std::move(handler);
+        on_controllers = std::move(controllers);
         ++starts;
+        on_controllers(connected);
     }
-    void stop() override { on_press = nullptr; }
+    void stop() override {
+        on_press = nullptr;
+        on_controllers = nullptr;
+    }
     bool running() const { return static_cast<bool>(on_press); }
     void press(const std::string& device, int button) {
         if (on_press) on_press({device, button});
+    }
+    void plug(int count) {
+        connected = count;
+        if (on_controllers) on_controllers(count);
     }
 };
 
