@@ -132,6 +132,7 @@ export const en = {
   },
   theme: {
     title: "Theme {name}",
+    menu: "Theme",
   },
   audio: {
     title: "Audio settings",

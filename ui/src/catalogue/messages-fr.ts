@@ -134,6 +134,7 @@ export const fr: Messages = {
   },
   theme: {
     title: "Thème {name}",
+    menu: "Thème",
   },
   audio: {
     title: "Réglages audio",

@@ -5,6 +5,7 @@ import ChevronDown from "@lucide/svelte/icons/chevron-down";
 import ChevronRight from "@lucide/svelte/icons/chevron-right";
 import Copy from "@lucide/svelte/icons/copy";
 import Download from "@lucide/svelte/icons/download";
+import EllipsisVertical from "@lucide/svelte/icons/ellipsis-vertical";
 import Eye from "@lucide/svelte/icons/eye";
 import GripVertical from "@lucide/svelte/icons/grip-vertical";
 import Hand from "@lucide/svelte/icons/hand";
@@ -64,6 +65,7 @@ export const icons = {
   radio: Radio,
   hand: Hand,
   lock: Lock,
+  more: EllipsisVertical,
 } satisfies Record<string, IconComponent>;
 
 export type IconName = keyof typeof icons;

@@ -1,7 +1,12 @@
+import type { IconName } from "./icons";
+
 export const themeNames = ["night", "day", "nvg"] as const;
 export type ThemeName = (typeof themeNames)[number];
 
 export const defaultTheme: ThemeName = "night";
+
+/** The icon of each theme, on its choice and on the menu's button while it is the theme. */
+export const themeIcons: Record<ThemeName, IconName> = { day: "sun", night: "moon", nvg: "eye" };
 
 /** Labels shown on the theme selector and inserted into `theme.title`; never translated. */
 export const themeLabels: Record<ThemeName, string> = { day: "Day", night: "Night", nvg: "NVG" };

@@ -79,6 +79,7 @@ describe("docked beside the simulator, 420 px wide", () => {
   it("shows a completed phase and highlights the way on", async () => {
     await win.startWith({});
     expect(await page.getByTestId("phase-complete").count()).toBe(0);
+    await page.getByTestId("phase-actions").locator(":scope > button").click();
     await page.getByRole("button", { name: "Check all", exact: true }).click();
     expect(await page.getByTestId("phase-complete").innerText()).toBe("Phase complete");
     expect(await page.getByTestId("next-phase").getAttribute("class")).toContain("ready");

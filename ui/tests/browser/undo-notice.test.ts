@@ -83,6 +83,8 @@ describe("the undo notice", () => {
     for (const width of [1280, 400]) {
       await page.setViewportSize({ width, height: 700 });
       await startTicked();
+      // Narrow, the phase actions are in a menu.
+      if (width < 500) await page.getByTestId("phase-actions").locator(":scope > button").click();
       await uncheckAll().click();
       const notice = (await page.getByTestId("undo-notice").boundingBox())!;
       const footer = (await page.locator("footer").boundingBox())!;
