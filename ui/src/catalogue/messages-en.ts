@@ -85,7 +85,8 @@ export const en = {
     clear: "Clear",
     noButton: "None",
     buttonName: "{device}, button {button}",
-    keyRefused: "Another program holds {key}.",
+    keyRefused: "The desktop or another program already uses {key}: press other keys here.",
+    noController: "No controller found. Connect a joystick or yoke, then bind again.",
     "not-x11":
       "This session cannot grab keys for the whole desktop (Wayland). Use controller buttons, or log in to an X11 session.",
     "no-display": "Keys cannot be grabbed: there is no display.",

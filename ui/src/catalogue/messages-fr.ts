@@ -87,7 +87,9 @@ export const fr: Messages = {
     clear: "Effacer",
     noButton: "Aucun",
     buttonName: "{device}, bouton {button}",
-    keyRefused: "Un autre programme utilise {key}.",
+    keyRefused:
+      "Le bureau ou un autre programme utilise déjà {key} : appuyez ici sur d'autres touches.",
+    noController: "Aucune manette trouvée. Branchez un joystick ou un manche, puis recommencez.",
     "not-x11":
       "Cette session ne peut pas capturer de touches pour tout le bureau (Wayland). Utilisez les boutons de manette, ou ouvrez une session X11.",
     "no-display": "Impossible de capturer des touches : aucun affichage.",

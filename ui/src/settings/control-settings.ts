@@ -24,16 +24,29 @@ export interface ControlSettings {
   bindings: Readonly<Record<ControlAction, ActionBinding>>;
 }
 
-/** Ctrl+Alt with the checklist's own keys: combinations a simulator rarely binds. */
+/**
+ * Ctrl+Alt+Shift with a letter: C to check, N for next, B for back, P for phase. The common
+ * desktops keep Ctrl+Alt and Ctrl+Alt+Shift with arrows and paging keys for workspaces and
+ * shutting down, Ctrl+Alt with letters for their own tools (terminal, lock), and Ctrl+Alt on
+ * Windows is AltGr, which types characters; simulators rarely bind three modifiers.
+ */
 export const defaultControls: Readonly<ControlSettings> = {
   keys: false,
   buttons: false,
   bindings: {
-    "tick-item": { key: "<Control><Alt>space", button: null },
-    "next-item": { key: "<Control><Alt>Down", button: null },
-    "previous-item": { key: "<Control><Alt>Up", button: null },
-    "next-phase": { key: "<Control><Alt>Right", button: null },
+    "tick-item": { key: "<Control><Alt><Shift>c", button: null },
+    "next-item": { key: "<Control><Alt><Shift>n", button: null },
+    "previous-item": { key: "<Control><Alt><Shift>b", button: null },
+    "next-phase": { key: "<Control><Alt><Shift>p", button: null },
   },
+};
+
+/** The keys earlier versions offered: Ctrl+Alt with arrows, the desktops' workspace keys. */
+const formerDefaultKeys: Readonly<Record<ControlAction, string>> = {
+  "tick-item": "<Control><Alt>space",
+  "next-item": "<Control><Alt>Down",
+  "previous-item": "<Control><Alt>Up",
+  "next-phase": "<Control><Alt>Right",
 };
 
 export function isControlAction(value: unknown): value is ControlAction {
@@ -64,7 +77,7 @@ export function controlSettingsOf(
       button: buttonOf(entry.button),
     };
   };
-  return {
+  const read: ControlSettings = {
     keys: typeof raw.keys === "boolean" ? raw.keys : d.keys,
     buttons: typeof raw.buttons === "boolean" ? raw.buttons : d.buttons,
     bindings: Object.fromEntries(controlActions.map((a) => [a, bindingOf(a)])) as Record<
@@ -72,6 +85,20 @@ export function controlSettingsOf(
       ActionBinding
     >,
   };
+  return keptFormerDefaults(read) ? withDefaultKeys(read, d) : read;
+}
+
+// Every settings file holds the keys, chosen or not. Keys never turned on and all still the
+// former defaults were never the pilot's choice; any other stored keys are.
+function keptFormerDefaults({ keys, bindings }: ControlSettings): boolean {
+  return !keys && controlActions.every((a) => bindings[a].key === formerDefaultKeys[a]);
+}
+
+function withDefaultKeys(settings: ControlSettings, d: Readonly<ControlSettings>): ControlSettings {
+  const bindings = Object.fromEntries(
+    controlActions.map((a) => [a, { ...settings.bindings[a], key: d.bindings[a].key }]),
+  ) as Record<ControlAction, ActionBinding>;
+  return { ...settings, bindings };
 }
 
 const modifierNames: readonly [keyof KeyboardEventInit & string, string][] = [

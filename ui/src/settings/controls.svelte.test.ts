@@ -82,6 +82,21 @@ describe("ControlsStore", () => {
     expect(calls.map((call) => call.cmd)).toEqual(["set_controls", "set_controls"]);
   });
 
+  it("says when no controller is found, and stops the capture", async () => {
+    const { hub, calls, store } = desktop();
+    store.start();
+    await store.capture("next-item");
+    hub.emit("control-capture-failed", { action: "next-phase", reason: "unplugged" });
+    expect([store.capturing, store.noController]).toEqual(["next-item", null]);
+
+    hub.emit("control-capture-failed", { action: "next-item", reason: "no-controller" });
+    expect([store.capturing, store.noController]).toEqual([null, "next-item"]);
+    expect(calls.at(-1)).toEqual({ cmd: "stop_control_capture", args: {} });
+
+    await store.capture("next-item");
+    expect([store.capturing, store.noController]).toEqual(["next-item", null]);
+  });
+
   it("hands each valid action to the checklist, on the desktop's page only", () => {
     const main = desktop();
     const seen: ControlAction[] = [];
@@ -120,6 +135,41 @@ describe("control settings", () => {
     expect(acceleratorOf(keys)).toBe(expected);
   });
 
+  const former = {
+    "tick-item": "<Control><Alt>space",
+    "next-item": "<Control><Alt>Down",
+    "previous-item": "<Control><Alt>Up",
+    "next-phase": "<Control><Alt>Right",
+  };
+  const stored = (keys: boolean, change: Partial<typeof former> = {}) => ({
+    keys,
+    buttons: true,
+    bindings: Object.fromEntries(
+      Object.entries({ ...former, ...change }).map(([action, key]) => [
+        action,
+        { key, button: action === "tick-item" ? { device: "Yoke", button: 1 } : null },
+      ]),
+    ),
+  });
+  const keysOf = (settings: ReturnType<typeof controlSettingsOf>) =>
+    Object.values(settings.bindings).map((binding) => binding.key);
+
+  it.each([
+    ["never turned on, all former defaults: the new defaults", stored(false), "new"],
+    ["turned on: the pilot's", stored(true), "stored"],
+    ["one key changed: the pilot's", stored(false, { "next-item": "<Alt>F5" }), "stored"],
+    ["one key cleared: the pilot's", stored(false, { "next-item": null as never }), "stored"],
+  ])("keys stored before the defaults changed, %s", (_, raw, expected) => {
+    const read = controlSettingsOf(raw);
+    const storedKeys = Object.values(raw.bindings).map((binding) => binding.key);
+    expect(keysOf(read)).toEqual(
+      expected === "new"
+        ? keysOf(defaultControls as ReturnType<typeof controlSettingsOf>)
+        : storedKeys,
+    );
+    expect(read.bindings["tick-item"].button).toEqual({ device: "Yoke", button: 1 });
+  });
+
   it("mends what is not of its form from the defaults", () => {
     const read = controlSettingsOf({
       keys: "yes",
@@ -134,7 +184,7 @@ describe("control settings", () => {
       keys: false,
       buttons: true,
       bindings: {
-        "tick-item": { key: "<Control><Alt>space", button: null },
+        "tick-item": defaultControls.bindings["tick-item"],
         "next-item": { key: null, button: { device: "Yoke", button: 2 } },
         "previous-item": defaultControls.bindings["previous-item"],
         "next-phase": defaultControls.bindings["next-phase"],

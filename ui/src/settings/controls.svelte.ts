@@ -1,6 +1,7 @@
 // The desktop's global keys and controller buttons: sends the stored bindings to the core, shows
 // what took effect (or why keys cannot be grabbed in this session), captures the next pressed
-// button for an action, and hands the core's "control-action" events to the checklist.
+// button for an action (or says that no controller is connected), and hands the core's
+// "control-action" events to the checklist.
 
 import type { Bridge } from "../bridge/bridge";
 import { isRecord } from "../engine/profile";
@@ -29,6 +30,8 @@ export class ControlsStore {
   /** Combinations another program holds. */
   #refused = $state.raw<string[]>([]);
   #capturing = $state<ControlAction | null>(null);
+  /** The action whose capture ended because no controller is connected. */
+  #noController = $state<ControlAction | null>(null);
   #error = $state("");
 
   constructor(
@@ -53,6 +56,9 @@ export class ControlsStore {
   get capturing() {
     return this.#capturing;
   }
+  get noController() {
+    return this.#noController;
+  }
   get error() {
     return this.#error;
   }
@@ -60,9 +66,12 @@ export class ControlsStore {
   /** Sends the stored bindings and follows captures; returns the stop function. */
   start(): () => void {
     if (!this.#mainScreen) return () => {};
-    const stop = this.#bridge.listen("control-captured", (payload) => this.#captured(payload));
+    const stops = [
+      this.#bridge.listen("control-captured", (payload) => this.#captured(payload)),
+      this.#bridge.listen("control-capture-failed", (payload) => this.#captureFailed(payload)),
+    ];
     void this.apply();
-    return stop;
+    return () => stops.forEach((stop) => stop());
   }
 
   /**
@@ -94,6 +103,7 @@ export class ControlsStore {
 
   async capture(action: ControlAction): Promise<void> {
     this.#capturing = action;
+    this.#noController = null;
     await this.#call("start_control_capture", { action });
   }
 
@@ -145,6 +155,16 @@ export class ControlsStore {
     ) as ControlSettings["bindings"];
     this.#capturing = null;
     this.#settings.controls = { ...current, bindings };
+  }
+
+  // The core ended the capture; stopping it as well lets the core close the devices it opened
+  // for it.
+  #captureFailed(payload: unknown): void {
+    if (!isRecord(payload) || !isControlAction(payload.action)) return;
+    if (payload.reason !== "no-controller") return;
+    if (this.#capturing === payload.action) this.#capturing = null;
+    this.#noController = payload.action;
+    void this.#call("stop_control_capture", {});
   }
 
   async #call(command: string, args: Record<string, unknown>): Promise<unknown> {

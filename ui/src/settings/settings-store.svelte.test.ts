@@ -94,9 +94,9 @@ describe("saving the settings", () => {
     expect(medium.writes).toEqual([
       '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
         '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true,' +
-        '"controls":{"keys":false,"buttons":false,"bindings":{"tick-item":{"key":"<Control><Alt>space","button":null},' +
-        '"next-item":{"key":"<Control><Alt>Down","button":null},"previous-item":{"key":"<Control><Alt>Up","button":null},' +
-        '"next-phase":{"key":"<Control><Alt>Right","button":null}}},' +
+        '"controls":{"keys":false,"buttons":false,"bindings":{"tick-item":{"key":"<Control><Alt><Shift>c","button":null},' +
+        '"next-item":{"key":"<Control><Alt><Shift>n","button":null},"previous-item":{"key":"<Control><Alt><Shift>b","button":null},' +
+        '"next-phase":{"key":"<Control><Alt><Shift>p","button":null}}},' +
         '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740,' +
         '"autoAdvance":false,"textSize":100,"followAircraft":false}',
     ]);
