@@ -9,10 +9,11 @@ import type { AppStart } from "../bridge/app-bridge";
 import { catalogue, catalogueLanguages } from "../catalogue/catalogue.svelte";
 import { installTokenStyles } from "../theme/token-styles";
 import PairingScreen from "./PairingScreen.svelte";
+import { pairWithTypedCode } from "./typed-pairing";
 
 export function showPairingPage(target: HTMLElement, reason: Exclude<AppStart, "ready">): void {
   installTokenStyles(document);
   const language = navigator.language.split("-")[0];
   if (language in catalogueLanguages) catalogue.setLanguage(language);
-  mount(PairingScreen, { target, props: { reason } });
+  mount(PairingScreen, { target, props: { reason, onpair: pairWithTypedCode } });
 }

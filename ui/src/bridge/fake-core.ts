@@ -221,7 +221,12 @@ export class FakeCore implements Bridge {
     pair_device: () => {
       if (this.servedPort === null) refuse("pair_device: the second screen is off");
       this.pairingCodes += 1;
-      return { url: `${this.#servedUrl()}#pair=FAKE${this.pairingCodes}`, expiresIn: 600 };
+      return {
+        url: `${this.#servedUrl()}#pair=FAKE${this.pairingCodes}`,
+        expiresIn: 600,
+        shortCode: String(123456 + this.pairingCodes).padStart(6, "0"),
+        shortCodeExpiresIn: 120,
+      };
     },
     paired_devices: () => structuredClone(this.devices),
     rename_device: (args) => {

@@ -1,10 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import {
-  deviceName,
-  startServedPage,
-  type ServedEnvironment,
-  type ServedStart,
-} from "./served-page";
+import { startServedPage, type ServedEnvironment, type ServedStart } from "./served-page";
 import type { SocketLike } from "./socket-transport";
 
 type Answer = { status: number; body: string } | "network error";
@@ -40,7 +35,9 @@ function servedOrigin(session: Answer, pair: Answer = { status: 200, body: "{}" 
     },
     location: { hash, host: "192.168.1.5:8740", protocol: "http:", pathname: "/", search: "" },
     replaceUrl: (url) => addresses.push(url),
-    userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/126.0 Mobile Safari/537.36",
+    traits: async () => ({
+      userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) Chrome/126.0 Mobile Safari/537.36",
+    }),
     storage: localStorage,
     socket: {
       open: () => {
@@ -95,7 +92,7 @@ describe("starting a served page", () => {
     localStorage.setItem("fdc:theme", '{"theme":"day"}');
     const starting = startServedPage(env);
     await vi.waitFor(() => expect(sockets).toHaveLength(1));
-    expect(requests).toEqual(["/session", 'POST /pair {"code":"K7Q2","name":"Chrome on Android"}']);
+    expect(requests).toEqual(["/session", 'POST /pair {"code":"K7Q2","name":"Chrome on Pixel 8"}']);
     expect(addresses).toEqual(["/"]);
 
     sockets[0].onopen!();
@@ -187,27 +184,4 @@ describe("starting a served page", () => {
     sockets[0].answer({ documents: {}, setAside: [] });
     await expect(starting).resolves.toMatchObject({ outcome: "connected", role: "main" });
   });
-});
-
-it.each([
-  [
-    "Mozilla/5.0 (iPhone; CPU iPhone OS 17_5 like Mac OS X) Version/17.5 Mobile/15E148 Safari/604.1",
-    "Safari on iPhone",
-  ],
-  [
-    "Mozilla/5.0 (iPad; CPU OS 17_5 like Mac OS X) CriOS/126.0 Mobile/15E148 Safari/604.1",
-    "Chrome on iPad",
-  ],
-  [
-    "Mozilla/5.0 (Linux; Android 14; SM-S918B) SamsungBrowser/25.0 Chrome/121.0 Mobile Safari/537.36",
-    "Samsung Internet on Android",
-  ],
-  [
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/126.0 Safari/537.36 Edg/126.0",
-    "Edge on Windows",
-  ],
-  ["Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0", "Firefox on Linux"],
-  ["curl/8.5.0", "Browser"],
-])("names the device of %s", (userAgent, name) => {
-  expect(deviceName(userAgent)).toBe(name);
 });

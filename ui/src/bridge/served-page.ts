@@ -4,6 +4,7 @@
 // takes the documents every screen shares; the window the core opened itself (on Windows, a
 // browser's app window) pairs with a code of its own as the main screen and takes them all.
 
+import { browserTraits, deviceName, type BrowserTraits } from "./device-name";
 import { CoreTexts, followDocumentChanges, sharedKeys } from "./core-texts";
 import { RoutedTexts } from "./routed-texts";
 import type { ScreenRole } from "./screen-role";
@@ -16,7 +17,8 @@ export interface ServedEnvironment {
   location: Pick<Location, "hash" | "host" | "protocol" | "pathname" | "search">;
   /** Replaces the page's address without loading it. */
   replaceUrl(url: string): void;
-  userAgent: string;
+  /** What the device is named after when it pairs. */
+  traits(): Promise<BrowserTraits>;
   storage: Storage;
   socket?: SocketTransportOptions;
 }
@@ -26,14 +28,12 @@ export type ServedStart =
   | { outcome: "unpaired" | "pairing-failed" | "too-many-attempts" }
   | { outcome: "connected"; role: ScreenRole; bridge: SocketTransport; texts: ReportingTexts };
 
-export const maxDeviceNameLength = 64;
-
 function browserEnvironment(): ServedEnvironment {
   return {
     fetch: (input, init) => fetch(input, init),
     location: window.location,
     replaceUrl: (url) => history.replaceState(history.state, "", url),
-    userAgent: navigator.userAgent,
+    traits: () => browserTraits(navigator),
     storage: localStorage,
   };
 }
@@ -75,32 +75,6 @@ export function pairingCode(hash: string): PairingCode | undefined {
   if (windowCode) return { code: windowCode, forWindow: true };
   const code = fields.get("pair");
   return code ? { code, forWindow: false } : undefined;
-}
-
-const browsers: [RegExp, string][] = [
-  [/Edg(e|A|iOS)?\//, "Edge"],
-  [/OPR\/|Opera/, "Opera"],
-  [/SamsungBrowser\//, "Samsung Internet"],
-  [/Firefox\/|FxiOS\//, "Firefox"],
-  [/Chrome\/|CriOS\//, "Chrome"],
-  [/Safari\//, "Safari"],
-];
-
-const systems: [RegExp, string][] = [
-  [/iPad/, "iPad"],
-  [/iPhone|iPod/, "iPhone"],
-  [/Android/, "Android"],
-  [/CrOS/, "ChromeOS"],
-  [/Windows/, "Windows"],
-  [/Macintosh|Mac OS X/, "macOS"],
-  [/Linux/, "Linux"],
-];
-
-/** A short name the desktop lists this device under, such as "Chrome on Android". */
-export function deviceName(userAgent: string): string {
-  const browser = browsers.find(([pattern]) => pattern.test(userAgent))?.[1] ?? "Browser";
-  const system = systems.find(([pattern]) => pattern.test(userAgent))?.[1];
-  return (system ? `${browser} on ${system}` : browser).slice(0, maxDeviceNameLength);
 }
 
 export type Pairing = { paired: ScreenRole } | { refused: "pairing-failed" | "too-many-attempts" };
@@ -198,7 +172,7 @@ export async function startServedPage(
     env.replaceUrl(env.location.pathname + env.location.search);
     // The window's code is spent even by a browser paired before: it makes it the main screen.
     if (!session.paired || pairing.forWindow) {
-      const paired = await pairDevice(env.fetch, pairing.code, deviceName(env.userAgent));
+      const paired = await pairDevice(env.fetch, pairing.code, deviceName(await env.traits()));
       if ("refused" in paired) return { outcome: paired.refused };
       session = { paired: true, role: paired.paired };
     }

@@ -11,7 +11,7 @@ export const en = {
   },
   header: {
     toggleSidebar: "Show / hide the side panel",
-    noSim: "no sim",
+    noSim: "No sim",
     simSource: "Simulator source",
     pinnedActive: "Window pinned on top (on)",
     pinKeep: "Keep on top",
@@ -60,9 +60,14 @@ export const en = {
     port: "Port",
     portInvalid: "The port is a number from 1024 to 65535.",
     address: "Address",
-    scanToOpen: "Scan to open the address, then pair the device.",
+    noCode:
+      "Press “New pairing code” to pair a device: scan its QR code, or open the address on the device and type the six digits.",
     scanToPair: "Scan with the device to pair it, or open the link in its browser.",
     validUntil: "Valid once, until {time}",
+    shortCode: "Or type on the device",
+    shortCodeValid: "Valid until {time}",
+    shortCodeGone:
+      "The code to type has expired or was tried wrongly too often. Press “New pairing code” for another.",
     newCode: "New pairing code",
     devices: "Paired devices",
     noDevices: "No device paired yet.",
@@ -101,13 +106,43 @@ export const en = {
   pairing: {
     neededTitle: "This screen is not paired",
     needed:
-      "On the desktop, open Settings, turn on “Second screen” and press “New pairing code”. Then scan the code with this device, or open the link it shows.",
+      "On the desktop, open Settings, turn on “Second screen” and press “New pairing code”. Then scan the code with this device, open the link it shows, or type its six digits here.",
     failedTitle: "Pairing failed",
     failed:
       "This pairing link was already used or has expired. Ask for a new pairing code on the desktop: Settings, “Second screen”, “New pairing code”.",
     tooMany:
       "Too many pairing attempts. Wait a minute, then ask for a new pairing code on the desktop: Settings, “Second screen”, “New pairing code”.",
     retry: "Try again",
+    codeLabel: "Pairing code",
+    codeHint: "The six digits shown on the desktop beside the QR code",
+    pair: "Pair",
+    codeIncomplete: "Type all six digits.",
+    codeWrong:
+      "This code is wrong or has expired. Check the digits, or ask for a new pairing code.",
+  },
+  simLink: {
+    demo: "Demo data",
+    demoLine: "No simulator connected: these are demo values.",
+    connected: "{simulator}: connected",
+    connectedTo: "{simulator}: connected to {address}",
+    connecting: "{simulator}: connecting, no data yet",
+    connectingTo: "{simulator}: connecting to {address}, no data yet",
+    noAnswer: "{simulator}: not connected, no answer",
+    noAnswerFrom: "{simulator}: not connected, no answer from {address}",
+    refused: "{simulator}: not connected, connection refused",
+    refusedBy: "{simulator}: not connected, connection refused by {address}",
+    msfsNoAddress: "MSFS: not connected. Set the SimConnect address in Settings",
+    unknown: "{simulator}: state unknown while the desktop is out of reach",
+    chipUnknown: "{simulator} ?",
+    address: "Address…",
+    addressTitle: "Open the simulator's address in Settings",
+    footerDemo: "DEMO DATA",
+    footerUnknown: "TELEMETRY UNKNOWN",
+    chooseTitle: "Which simulator do you fly?",
+    chooseHint:
+      "Checklist items tick themselves from the simulator. You can change this at any time with the selector at the top.",
+    chooseDemo: "Demo data",
+    chooseLater: "Not now",
   },
   connection: {
     offline: "Connection to the desktop lost. Reconnecting…",
@@ -216,6 +251,8 @@ export const en = {
     confirm: "Confirm",
     aircraftName: "Aircraft name",
     icaoCode: "ICAO code",
+    matchEntries: "Also matches (codes or title words, comma-separated)",
+    matchPlaceholder: "B737, B739, Boeing",
     version: "Version",
     author: "Author",
     phases: "Phases",

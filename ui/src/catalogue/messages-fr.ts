@@ -12,7 +12,7 @@ export const fr: Messages = {
   },
   header: {
     toggleSidebar: "Afficher / masquer le panneau latéral",
-    noSim: "aucun sim",
+    noSim: "Aucun sim",
     simSource: "Source simulateur",
     pinnedActive: "Fenêtre au premier plan (activé)",
     pinKeep: "Garder au premier plan",
@@ -62,9 +62,14 @@ export const fr: Messages = {
     port: "Port",
     portInvalid: "Le port est un nombre de 1024 à 65535.",
     address: "Adresse",
-    scanToOpen: "Scannez pour ouvrir l'adresse, puis appairez l'appareil.",
+    noCode:
+      "Appuyez sur « Nouveau code d'appairage » pour appairer un appareil : scannez son QR code, ou ouvrez l'adresse sur l'appareil et saisissez les six chiffres.",
     scanToPair: "Scannez avec l'appareil pour l'appairer, ou ouvrez le lien dans son navigateur.",
     validUntil: "Valable une fois, jusqu'à {time}",
+    shortCode: "Ou saisissez sur l'appareil",
+    shortCodeValid: "Valable jusqu'à {time}",
+    shortCodeGone:
+      "Le code à saisir a expiré ou a été mal saisi trop souvent. Appuyez sur « Nouveau code d'appairage » pour en obtenir un autre.",
     newCode: "Nouveau code d'appairage",
     devices: "Appareils appairés",
     noDevices: "Aucun appareil appairé.",
@@ -104,13 +109,43 @@ export const fr: Messages = {
   pairing: {
     neededTitle: "Cet écran n'est pas appairé",
     needed:
-      "Sur l'ordinateur, ouvrez Paramètres, activez « Second écran » et appuyez sur « Nouveau code d'appairage ». Scannez ensuite le code avec cet appareil, ou ouvrez le lien affiché.",
+      "Sur l'ordinateur, ouvrez Paramètres, activez « Second écran » et appuyez sur « Nouveau code d'appairage ». Scannez ensuite le code avec cet appareil, ouvrez le lien affiché, ou saisissez ici ses six chiffres.",
     failedTitle: "Échec de l'appairage",
     failed:
       "Ce lien d'appairage a déjà servi ou a expiré. Demandez un nouveau code d'appairage sur l'ordinateur : Paramètres, « Second écran », « Nouveau code d'appairage ».",
     tooMany:
       "Trop de tentatives d'appairage. Patientez une minute, puis demandez un nouveau code d'appairage sur l'ordinateur : Paramètres, « Second écran », « Nouveau code d'appairage ».",
     retry: "Réessayer",
+    codeLabel: "Code d'appairage",
+    codeHint: "Les six chiffres affichés sur l'ordinateur à côté du QR code",
+    pair: "Appairer",
+    codeIncomplete: "Saisissez les six chiffres.",
+    codeWrong:
+      "Ce code est faux ou a expiré. Vérifiez les chiffres, ou demandez un nouveau code d'appairage.",
+  },
+  simLink: {
+    demo: "Données de démo",
+    demoLine: "Aucun simulateur connecté : ces valeurs sont une démo.",
+    connected: "{simulator} : connecté",
+    connectedTo: "{simulator} : connecté à {address}",
+    connecting: "{simulator} : connexion en cours, pas encore de données",
+    connectingTo: "{simulator} : connexion à {address}, pas encore de données",
+    noAnswer: "{simulator} : non connecté, pas de réponse",
+    noAnswerFrom: "{simulator} : non connecté, pas de réponse de {address}",
+    refused: "{simulator} : non connecté, connexion refusée",
+    refusedBy: "{simulator} : non connecté, connexion refusée par {address}",
+    msfsNoAddress: "MSFS : non connecté. Indiquez l'adresse SimConnect dans les Paramètres",
+    unknown: "{simulator} : état inconnu tant que l'ordinateur est injoignable",
+    chipUnknown: "{simulator} ?",
+    address: "Adresse…",
+    addressTitle: "Ouvrir l'adresse du simulateur dans les Paramètres",
+    footerDemo: "DONNÉES DE DÉMO",
+    footerUnknown: "TÉLÉMÉTRIE INCONNUE",
+    chooseTitle: "Quel simulateur utilisez-vous ?",
+    chooseHint:
+      "Les éléments de la checklist se cochent d'après le simulateur. Vous pouvez changer ce choix à tout moment avec le sélecteur en haut.",
+    chooseDemo: "Données de démo",
+    chooseLater: "Plus tard",
   },
   connection: {
     offline: "Connexion à l'ordinateur perdue. Reconnexion…",
@@ -219,6 +254,8 @@ export const fr: Messages = {
     confirm: "Confirmer",
     aircraftName: "Nom aéronef",
     icaoCode: "Code ICAO",
+    matchEntries: "Correspond aussi à (codes ou mots du titre, séparés par des virgules)",
+    matchPlaceholder: "B737, B739, Boeing",
     version: "Version",
     author: "Auteur",
     phases: "Phases",

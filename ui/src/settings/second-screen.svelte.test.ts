@@ -43,7 +43,7 @@ describe("SecondScreenStore", () => {
     expect(settings).toEqual({ secondScreen: true, secondScreenPort: 8741 });
   });
 
-  it("shows a pairing code until it expires, and none once stopped", async () => {
+  it("shows a pairing code and its short code until each expires, and none once stopped", async () => {
     const { settings, store, pauses } = secondScreen({
       secondScreen: true,
       secondScreenPort: 8740,
@@ -53,12 +53,23 @@ describe("SecondScreenStore", () => {
     expect(store.pairing).toEqual({
       url: "http://192.168.1.5:8740/#pair=FAKE1",
       expiresAt: 1_000_000 + 600_000,
+      shortCode: "123457",
+      shortCodeExpiresAt: 1_000_000 + 120_000,
     });
-    expect(pauses.map((pause) => pause.ms)).toEqual([600_000]);
+    expect(pauses.map((pause) => pause.ms)).toEqual([600_000, 120_000]);
+    pauses[1].then();
+    expect([store.pairing?.url, store.pairing?.shortCode]).toEqual([
+      "http://192.168.1.5:8740/#pair=FAKE1",
+      null,
+    ]);
+    // The first code's timers leave the second alone.
     await store.newPairingCode();
     pauses[0].then();
-    expect(store.pairing?.url).toMatch(/#pair=FAKE2$/);
-    pauses[1].then();
+    expect([store.pairing?.url, store.pairing?.shortCode]).toEqual([
+      "http://192.168.1.5:8740/#pair=FAKE2",
+      "123458",
+    ]);
+    pauses[2].then();
     expect(store.pairing).toBeNull();
 
     await store.newPairingCode();
@@ -71,6 +82,21 @@ describe("SecondScreenStore", () => {
     ]);
     await store.newPairingCode();
     expect(store.error).toBe("pair_device: the second screen is off");
+  });
+
+  it("clears the codes a device used, and the short code that wrong tries retired", async () => {
+    const { core, store } = secondScreen({ secondScreen: true, secondScreenPort: 8740 });
+    await store.start();
+    await store.newPairingCode();
+    core.emit("pairing-changed", { link: true, shortCode: false });
+    expect([store.pairing?.url, store.pairing?.shortCode]).toEqual([
+      "http://192.168.1.5:8740/#pair=FAKE1",
+      null,
+    ]);
+    core.emit("pairing-changed", "garbage");
+    expect(store.pairing).not.toBeNull();
+    core.emit("pairing-changed", { link: false, shortCode: false });
+    expect(store.pairing).toBeNull();
   });
 
   it("renames a device as the core keeps the name, and shows a refusal", async () => {

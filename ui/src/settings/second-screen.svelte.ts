@@ -20,6 +20,9 @@ export interface PairingCode {
   url: string;
   /** Milliseconds since the epoch. */
   expiresAt: number;
+  /** Six digits to type on a device without a camera; null once expired or retired. */
+  shortCode: string | null;
+  shortCodeExpiresAt: number;
 }
 
 /** The two stored settings the store keeps. */
@@ -55,6 +58,25 @@ function devicesIn(payload: unknown): PairedDevice[] {
 const textOr = (value: unknown, fallback: string | null) =>
   typeof value === "string" ? value : fallback;
 
+const secondsIn = (answer: Record<string, unknown>, key: string) =>
+  typeof answer[key] === "number" ? answer[key] : 0;
+
+function pairingIn(answer: unknown, now: number): PairingCode | null {
+  if (!isRecord(answer)) return null;
+  const url = textOr(answer.url, null);
+  const seconds = secondsIn(answer, "expiresIn");
+  if (url === null || seconds <= 0) return null;
+  const shortCode = textOr(answer.shortCode, null);
+  const shortSeconds = secondsIn(answer, "shortCodeExpiresIn");
+  return {
+    url,
+    expiresAt: now + seconds * 1000,
+    shortCode:
+      shortCode !== null && /^\d{6}$/.test(shortCode) && shortSeconds > 0 ? shortCode : null,
+    shortCodeExpiresAt: now + shortSeconds * 1000,
+  };
+}
+
 export class SecondScreenStore {
   #bridge: Pick<Bridge, "invoke" | "listen">;
   #settings: SecondScreenSettings;
@@ -66,6 +88,8 @@ export class SecondScreenStore {
   /** The core's reason for the last refusal, "" when the last command succeeded. */
   #error = $state("");
   #pairing = $state.raw<PairingCode | null>(null);
+  /** Counts the codes asked for, so a late timer cannot clear a newer code. */
+  #offers = 0;
   #devices = $state.raw<PairedDevice[]>([]);
 
   constructor(
@@ -105,6 +129,7 @@ export class SecondScreenStore {
   /** Follows the paired devices, reads what the core serves, and serves if the pilot left it on. */
   async start(): Promise<void> {
     this.#bridge.listen("devices-changed", (payload) => (this.#devices = devicesIn(payload)));
+    this.#bridge.listen("pairing-changed", (payload) => this.#followOffer(payload));
     await this.#run(async () => {
       const status = await this.#bridge.invoke("second_screen_status");
       this.#takeStatus(isRecord(status) && status.serving === true ? status : null);
@@ -131,19 +156,25 @@ export class SecondScreenStore {
     return true;
   }
 
-  /** Asks for a code that pairs one device, shown until it expires. */
+  /**
+   * Asks for the codes that pair one device: shown until they expire, or until the core says
+   * that a device used one or that wrong tries retired the short one.
+   */
   async newPairingCode(): Promise<void> {
     await this.#run(async () => {
-      const answer = await this.#bridge.invoke("pair_device");
-      const url = isRecord(answer) ? textOr(answer.url, null) : null;
-      const seconds =
-        isRecord(answer) && typeof answer.expiresIn === "number" ? answer.expiresIn : 0;
-      if (url === null || seconds <= 0) throw new Error("the core gave no pairing code");
-      const pairing = { url, expiresAt: this.#now() + seconds * 1000 };
+      const now = this.#now();
+      const pairing = pairingIn(await this.#bridge.invoke("pair_device"), now);
+      if (pairing === null) throw new Error("the core gave no pairing code");
+      const offer = ++this.#offers;
       this.#pairing = pairing;
-      this.#wait(seconds * 1000, () => {
-        if (this.#pairing === pairing) this.#pairing = null;
+      this.#wait(pairing.expiresAt - now, () => {
+        if (this.#offers === offer) this.#pairing = null;
       });
+      if (pairing.shortCode !== null) {
+        this.#wait(pairing.shortCodeExpiresAt - now, () => {
+          if (this.#offers === offer) this.#dropShortCode();
+        });
+      }
     });
   }
 
@@ -177,6 +208,17 @@ export class SecondScreenStore {
       await this.#bridge.invoke("second_screen_stop");
       this.#takeStatus(null);
     });
+  }
+
+  /** {"link", "shortCode"}: which codes of the offer still admit a device. */
+  #followOffer(payload: unknown): void {
+    if (!isRecord(payload)) return;
+    if (payload.link === false) this.#pairing = null;
+    else if (payload.shortCode === false) this.#dropShortCode();
+  }
+
+  #dropShortCode(): void {
+    if (this.#pairing?.shortCode) this.#pairing = { ...this.#pairing, shortCode: null };
   }
 
   /** What the core serves: null when it serves nothing. */

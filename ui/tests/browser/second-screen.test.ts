@@ -26,23 +26,44 @@ async function openSettings() {
 }
 
 describe("the second screen section", () => {
-  it("serves on the stored port at start, shows the address and its QR code, then a pairing code", async () => {
+  it("serves on the stored port at start; a QR code only with a pairing code, cleared once used", async () => {
     await win.startWith({ "fdc:settings": { secondScreen: true, secondScreenPort: 8750 } });
     await openSettings();
     expect(await section().getByText("Second screen", { exact: true }).isVisible()).toBe(true);
     await expect
       .poll(() => section().getByTestId("second-screen-url").innerText())
       .toBe("http://192.168.1.5:8750/");
-    expect(await qrText()).toBe("http://192.168.1.5:8750/");
-    expect(await section().locator("[data-testid=qr-code] path").getAttribute("d")).toMatch(
-      /^M\d+ \d+h1v1h-1z/,
-    );
+    // The plain address pairs nothing: no QR code leads there.
+    expect(await section().getByTestId("qr-code").count()).toBe(0);
+    expect(await section().getByTestId("no-pairing-code").isVisible()).toBe(true);
 
     await section().getByRole("button", { name: "New pairing code" }).click();
     await expect.poll(qrText).toBe("http://192.168.1.5:8750/#pair=FAKE1");
+    expect(await section().locator("[data-testid=qr-code] path").getAttribute("d")).toMatch(
+      /^M\d+ \d+h1v1h-1z/,
+    );
     expect(await section().getByTestId("pairing-expiry").innerText()).toMatch(
       /^Valid once, until \d\d:\d\d/,
     );
+    const shortCode = section().getByTestId("short-code");
+    expect((await shortCode.innerText()).replace(/\s/g, "")).toBe("123457");
+    expect(await section().getByTestId("short-code-expiry").innerText()).toMatch(
+      /^Valid until \d\d:\d\d/,
+    );
+
+    const offer = (link: boolean, shortCode: boolean) =>
+      page.evaluate(
+        (payload) =>
+          (window as unknown as HarnessWindow).harness.core.emit("pairing-changed", payload),
+        { link, shortCode },
+      );
+    await offer(true, false);
+    await expect.poll(() => shortCode.count()).toBe(0);
+    expect(await section().getByTestId("short-code-gone").isVisible()).toBe(true);
+    expect(await qrText()).toBe("http://192.168.1.5:8750/#pair=FAKE1");
+    await offer(false, false);
+    await expect.poll(() => section().getByTestId("qr-code").count()).toBe(0);
+    expect(await section().getByTestId("pairing-url").count()).toBe(0);
   });
 
   it("checks the port as typed, shows the core's refusal, and serves once the port is free", async () => {

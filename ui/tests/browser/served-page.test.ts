@@ -140,6 +140,32 @@ describe("a served page", () => {
     expect(await page.evaluate(() => location.hash)).toBe("");
   });
 
+  it("takes six typed digits as a code, and says when they are incomplete or wrong", async () => {
+    const { core, page } = await openServed({ paired: false, pairStatus: 403 });
+    await page.getByTestId("pairing-needed").waitFor();
+    const field = page.getByLabel("Pairing code");
+    const problem = page.getByTestId("pairing-code-problem");
+    await field.fill("12 34");
+    await field.press("Enter");
+    expect(await problem.innerText()).toBe("Type all six digits.");
+    expect(core.pairings).toEqual([]);
+    await field.fill("123 456");
+    expect(await problem.count()).toBe(0);
+    await page.getByRole("button", { name: "Pair", exact: true }).click();
+    await expect.poll(() => problem.count()).toBe(1);
+    expect(await problem.innerText()).toMatch(/^This code is wrong or has expired/);
+    expect(core.pairings).toEqual([{ code: "123456", name: expect.stringMatching(/^Chrome on /) }]);
+  });
+
+  it("pairs by the typed digits and starts", async () => {
+    const { core, page } = await openServed({ paired: false });
+    await page.getByTestId("pairing-needed").waitFor();
+    await page.getByLabel("Pairing code").fill("654321");
+    await page.getByLabel("Pairing code").press("Enter");
+    await page.getByTestId("main-view").waitFor();
+    expect(core.pairings).toEqual([{ code: "654321", name: expect.any(String) }]);
+  });
+
   it("pairs with the code of its address and starts", async () => {
     const { core, page } = await openServed({ paired: false }, { hash: "#pair=K7Q2" });
     await page.getByTestId("main-view").waitFor();
