@@ -253,6 +253,8 @@ export const en = {
     icaoCode: "ICAO code",
     matchEntries: "Also matches (codes or title words, comma-separated)",
     matchPlaceholder: "B737, B739, Boeing",
+    matchEntries: "Also matches (codes or title words, comma-separated)",
+    matchPlaceholder: "B737, B739, Boeing",
     version: "Version",
     author: "Author",
     phases: "Phases",

@@ -256,6 +256,8 @@ export const fr: Messages = {
     icaoCode: "Code ICAO",
     matchEntries: "Correspond aussi à (codes ou mots du titre, séparés par des virgules)",
     matchPlaceholder: "B737, B739, Boeing",
+    matchEntries: "Correspond aussi à (codes ou mots du titre, séparés par des virgules)",
+    matchPlaceholder: "B737, B739, Boeing",
     version: "Version",
     author: "Auteur",
     phases: "Phases",

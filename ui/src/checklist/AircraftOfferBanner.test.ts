@@ -24,6 +24,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   ui.closeImport();
+  ui.closeEditor();
 });
 
 function banner() {
@@ -55,6 +56,12 @@ describe("the aircraft offer", () => {
     expect(text()).toBe("No checklist for C130 Create one Import one");
     await fireEvent.click(view.getByTestId("aircraft-offer-import"));
     expect(ui.importOpen).toBe(true);
+    load("C130", "Hercules", "msfs");
+    await fireEvent.click(view.getByTestId("aircraft-offer-create"));
+    expect(stores.checklist.selectedAircraft).toMatchObject({ name: "Hercules", icao: "C130" });
+    expect(ui.editorOpen).toBe(true);
+    stores.checklist.selectAircraft("c172");
+    load("C130", null, "msfs");
     await fireEvent.click(view.getByTestId("aircraft-offer-dismiss"));
     expect(text()).toBeUndefined();
     load("B738", "Boeing 737-800X", "msfs");

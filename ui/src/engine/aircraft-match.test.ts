@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { matchesIdentity, matchingProfile, type AircraftIdentity } from "./aircraft-match";
+import {
+  matchEntriesFromText,
+  matchesIdentity,
+  matchingProfile,
+  type AircraftIdentity,
+} from "./aircraft-match";
 
 const loaded = (icao: string | null, title: string | null): AircraftIdentity => ({
   source: "xplane",
@@ -33,5 +38,21 @@ describe("matchingProfile", () => {
     ];
     expect(matchingProfile(profiles, loaded("B738", null))?.id).toBe("mine");
     expect(matchingProfile(profiles, loaded("A320", null))).toBeUndefined();
+  });
+});
+
+describe("matchEntriesFromText", () => {
+  it.each<[string, string, string[]]>([
+    ["a list with spaces", "B737, B739 ,Zibo", ["B737", "B739", "Zibo"]],
+    ["blanks and repeats in any case", " , b737,,B737 ", ["b737"]],
+    ["nothing", "   ", []],
+  ])("%s", (_name, text, entries) => {
+    expect(matchEntriesFromText(text)).toEqual(entries);
+  });
+
+  it("keeps at most 64 entries of at most 200 characters", () => {
+    const many = Array.from({ length: 70 }, (_, i) => `C${i}`).join(",");
+    expect(matchEntriesFromText(many)).toHaveLength(64);
+    expect(matchEntriesFromText("x".repeat(250))).toEqual(["x".repeat(200)]);
   });
 });

@@ -2,6 +2,7 @@
 // type whatever the livery, and a profile's extra entries cover variants and titles that carry
 // no usable code.
 
+import { profileLimits } from "./limits";
 import type { AircraftProfile } from "./profile";
 
 /** The aircraft the simulator reports; either value is null while unknown. */
@@ -48,4 +49,20 @@ export function matchingProfile<P extends Pick<AircraftProfile, "icao" | "match"
   identity: AircraftIdentity,
 ): P | undefined {
   return profiles.find((profile) => matchesIdentity(profile, identity));
+}
+
+/**
+ * A profile's extra entries as the pilot types them, separated by commas: each trimmed and cut
+ * to the limit of a short text, without blanks or repeats (ignoring case), at most the limit's
+ * count.
+ */
+export function matchEntriesFromText(text: string): string[] {
+  const entries: string[] = [];
+  for (const part of text.split(",")) {
+    const entry = part.trim().slice(0, profileLimits.shortText);
+    if (entry === "" || entries.some((kept) => sameText(kept, entry))) continue;
+    entries.push(entry);
+    if (entries.length === profileLimits.matchEntries) break;
+  }
+  return entries;
 }

@@ -110,8 +110,8 @@ export class ChecklistStore {
 
   // Making, deleting and editing aircraft, always on the user's own copy (profile-editing.ts)
 
-  createAircraft(): void {
-    this.#editing.createAircraft();
+  createAircraft(fields?: Pick<IdentityFields, "name" | "icao">): void {
+    this.#editing.createAircraft(fields);
   }
   /** Deletes the listed aircraft `id`; the answer undoes it, none when refused. */
   deleteAircraft(id: string): ChecklistUndo | undefined {
@@ -123,6 +123,9 @@ export class ChecklistStore {
   }
   updateIdentity(fields: IdentityFields): void {
     this.#editing.updateIdentity(fields);
+  }
+  updateMatch(entries: readonly string[]): void {
+    this.#editing.updateMatch(entries);
   }
   addPhase(): void {
     this.#editing.addPhase();

@@ -87,6 +87,24 @@ describe("editing", () => {
     expect(store.selectedAircraft.phases[0].name).toBe("Avant");
   });
 
+  it("creates one named and coded for a loaded aircraft, trimmed and cut to a short text", () => {
+    const store = storeWith();
+    store.createAircraft({ name: " Boeing 737-800X ", icao: "B738" });
+    expect(store.selectedAircraft).toMatchObject({ name: "Boeing 737-800X", icao: "B738" });
+    store.createAircraft({ name: "x".repeat(300), icao: "  " });
+    expect(store.selectedAircraft.name).toHaveLength(200);
+    expect(store.selectedAircraft).not.toHaveProperty("icao");
+  });
+
+  it("sets and clears the extra match entries on the pilot's copy", () => {
+    const store = storeWith();
+    store.updateMatch(["B737", "Zibo"]);
+    expect(store.selectedAircraft.match).toEqual(["B737", "Zibo"]);
+    expect(store.customAircraft.map((made) => made.id)).toContain(store.selectedAircraft.id);
+    store.updateMatch([]);
+    expect(store.selectedAircraft).not.toHaveProperty("match");
+  });
+
   it("sets identity fields, an emptied one as the empty text", () => {
     const store = storeWith();
     store.updateIdentity({ name: "My 172" });

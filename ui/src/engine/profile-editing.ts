@@ -6,7 +6,13 @@ import type { ChecklistDocument } from "./checklist-document.svelte";
 import { keepForUndo, type ChecklistUndo } from "./checklist-undo";
 import { newId } from "./ids";
 import { defaultAircraft } from "./library";
-import { checkAddresses, checkVariables, LimitError, type ProfileLimit } from "./limits";
+import {
+  checkAddresses,
+  checkVariables,
+  LimitError,
+  profileLimits,
+  type ProfileLimit,
+} from "./limits";
 import {
   copyJson,
   copyProfile,
@@ -108,12 +114,16 @@ export class ProfileEditing {
     this.#document = document;
   }
 
-  createAircraft(): void {
+  /** A new aircraft with one empty phase, named and coded as `fields` say where they do. */
+  createAircraft(fields: Pick<IdentityFields, "name" | "icao"> = {}): void {
     const id = newId("aircraft");
+    const name = fields.name?.trim().slice(0, profileLimits.shortText) || "Nouvel avion";
+    const icao = fields.icao?.trim().slice(0, profileLimits.shortText);
     this.#document.customAircraft.push({
       schemaVersion: 1,
       id,
-      name: "Nouvel avion",
+      name,
+      ...(icao ? { icao } : {}),
       phases: [{ id: newId("phase"), name: "Nouvelle phase", items: [] }],
     });
     this.#document.select(id);
@@ -147,6 +157,14 @@ export class ProfileEditing {
         const value = fields[field];
         if (typeof value === "string") profile[field] = value;
       }
+    });
+  }
+
+  /** The extra codes and title words the aircraft also matches; none removes the field. */
+  updateMatch(entries: readonly string[]): void {
+    this.#edit((profile) => {
+      if (entries.length === 0) delete profile.match;
+      else profile.match = [...entries];
     });
   }
 
