@@ -15,29 +15,38 @@ from harness import WebDriverClient, free_port, wait_for
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 PHONE = {"width": 390, "height": 844, "pixelRatio": 1, "touch": True}
+# What an Android phone tells of itself: a user agent that hides the model, as Chrome's does, and
+# the client hints that give it.
+ANDROID_PHONE = {
+    "userAgent": "Mozilla/5.0 (Linux; Android 14; K) AppleWebKit/537.36 (KHTML, like Gecko) "
+                 "Chrome/126.0.0.0 Mobile Safari/537.36",
+    "clientHints": {"platform": "Android", "platformVersion": "14", "mobile": True,
+                    "model": "Pixel 8"},
+}
 
 
 class Browser(WebDriverClient):
     """One chromedriver with one headless Chromium, its profile in the workspace."""
 
-    def __init__(self, workspace, name, phone=False):
+    def __init__(self, workspace, name, phone=False, identity=None):
+        """`identity`: what a phone tells of itself, such as ANDROID_PHONE."""
         self.port = free_port()
         profile = workspace.root / f"chromium-{name}"
         self.driver = workspace.spawn([CHROMEDRIVER, f"--port={self.port}"], f"chromedriver-{name}",
                                       start_new_session=True)
         try:
             wait_for(lambda: self._request("GET", "/status")["ready"], 30, "chromedriver")
-            self.id = self._new_session(profile, phone)
+            self.id = self._new_session(profile, phone, identity)
         except Exception:
             self.kill()
             raise
 
-    def _new_session(self, profile, phone):
+    def _new_session(self, profile, phone, identity=None):
         args = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                 f"--user-data-dir={profile}", "--no-first-run", "--window-size=1280,800"]
         options = {"binary": CHROMIUM, "args": args}
         if phone:
-            options["mobileEmulation"] = {"deviceMetrics": PHONE}
+            options["mobileEmulation"] = {"deviceMetrics": PHONE, **(identity or {})}
         capabilities = {"capabilities": {"alwaysMatch": {"goog:chromeOptions": options}}}
         return self._request("POST", "/session", capabilities, 90)["sessionId"]
 

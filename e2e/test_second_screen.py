@@ -4,7 +4,7 @@ import http.server
 import threading
 import unittest
 
-from browser import Browser, ServedCore
+from browser import ANDROID_PHONE, Browser, ServedCore
 from harness import BINARY, Display, Session, Workspace, free_port, wait_for
 from main_window import MainWindow
 
@@ -39,8 +39,8 @@ class ServedCoreTest(unittest.TestCase):
         self.core.close()
         self.workspace.remove()
 
-    def browser(self, name, phone=False):
-        browser = Browser(self.workspace, name, phone)
+    def browser(self, name, phone=False, identity=None):
+        browser = Browser(self.workspace, name, phone, identity)
         self.browsers.append(browser)
         return browser
 
@@ -66,6 +66,58 @@ class ServedCoreTest(unittest.TestCase):
         device = self.core.call("paired_devices")["value"][0]
         self.assertTrue(self.core.call("revoke_device", {"id": device["id"]})["ok"])
         wait_for(lambda: phone.shown("pairing-needed"), 20, "the revoked phone turned away")
+
+    def type_code(self, browser, digits):
+        """Types `digits` on the pairing page, as a pilot without a camera would."""
+        wait_for(lambda: browser.execute(
+            "const pair = document.querySelector('[data-testid=\"pair\"]');"
+            "return pair !== null && !pair.disabled;"), 20, "the pairing page, ready for a code")
+        browser.execute("""
+            const field = document.querySelector('[data-testid="pairing-code"]');
+            field.value = arguments[0];
+            field.dispatchEvent(new Event("input", {bubbles: true}));
+            document.querySelector('[data-testid="pair"]').click();""", digits)
+
+    def test_a_phone_without_a_camera_pairs_by_typing_the_six_digits_under_its_own_name(self):
+        offer = self.core.call("pair_device")["value"]
+        short_code = offer["shortCode"]
+        self.assertRegex(short_code, r"^\d{6}$")
+        self.assertEqual(offer["shortCodeExpiresIn"], 120)
+
+        phone = self.browser("phone", phone=True, identity=ANDROID_PHONE)
+        phone.open(self.core.url)  # the plain address, typed in
+        self.type_code(phone, f"{short_code[:3]} {short_code[3:]}")
+        MainWindow(phone).wait_for_mock_tick()
+        self.core.wait_for_event("pairing-changed", lambda offer: offer == {
+            "link": False, "shortCode": False})
+        devices = self.core.call("paired_devices")["value"]
+        self.assertEqual([device["name"] for device in devices], ["Chrome on Pixel 8"])
+
+        # The same kind of phone again, by the link this time: numbered apart.
+        other = self.browser("other-phone", phone=True, identity=ANDROID_PHONE)
+        other.open(self.core.pairing_url())
+        MainWindow(other)
+        devices = self.core.call("paired_devices")["value"]
+        self.assertEqual(sorted(device["name"] for device in devices),
+                         ["Chrome on Pixel 8", "Chrome on Pixel 8 2"])
+
+    def test_five_wrong_codes_from_anyone_retire_the_six_digits_but_not_the_link(self):
+        offer = self.core.call("pair_device")["value"]
+        wrong = "000000" if offer["shortCode"] != "000000" else "111111"
+        guesser = self.browser("guesser")
+        guesser.open(self.core.url)
+        for attempt in range(5):
+            self.type_code(guesser, wrong)
+            wait_for(lambda: guesser.shown("pairing-code-problem"), 20, f"wrong try {attempt + 1}")
+        self.core.wait_for_event("pairing-changed", lambda offer: offer == {
+            "link": True, "shortCode": False})
+
+        self.type_code(guesser, offer["shortCode"])
+        wait_for(lambda: guesser.shown("pairing-code-problem"), 20, "the retired code refused")
+        self.assertFalse(guesser.shown("main-view"))
+        phone = self.browser("phone", phone=True)
+        phone.open(offer["url"])
+        MainWindow(phone)
 
     def test_a_paired_phone_shows_the_desktops_source_and_may_only_tick_the_flight(self):
         phone, checklist = self.paired_phone()
@@ -138,6 +190,40 @@ class WindowAndBrowserTest(unittest.TestCase):
         self.session.close()
         self.display.close()
         self.workspace.remove()
+
+    def window_shown(self, test_id):
+        return self.session.execute(
+            "const node = document.querySelector(`[data-testid=\"${arguments[0]}\"]`);"
+            "return node !== null && node.offsetParent !== null;", test_id)
+
+    def test_the_window_shows_a_qr_code_only_with_a_live_code_and_clears_it_once_used(self):
+        port = free_port()
+        self.window.click('[data-testid="settings-menu"] button')
+        self.session.execute("""
+            const field = document.querySelector('[data-testid="second-screen-port"]');
+            field.value = String(arguments[0]);
+            field.dispatchEvent(new Event("input", {bubbles: true}));
+            field.dispatchEvent(new Event("change", {bubbles: true}));
+            document.querySelector('[data-testid="second-screen"] input[type=checkbox]').click();
+            """, port)
+        wait_for(lambda: self.window_shown("second-screen-url"), 20, "serving")
+        self.assertTrue(self.window_shown("no-pairing-code"))
+        self.assertFalse(self.window_shown("qr-code"))
+
+        self.window.click('[data-testid="new-pairing-code"]')
+        wait_for(lambda: self.window_shown("qr-code"), 20, "the QR code of a pairing code")
+        link = self.session.execute(
+            "return document.querySelector('[data-testid=\"qr-code\"]').dataset.text;")
+        self.assertIn("#pair=", link)
+        self.assertRegex(self.window.text("short-code").replace("\u2009", ""), r"^\d{6}$")
+
+        self.browser = Browser(self.workspace, "tablet")
+        self.browser.open(f"http://127.0.0.1:{port}/#{link.split('#', 1)[1]}")
+        MainWindow(self.browser)
+        wait_for(lambda: not self.window_shown("qr-code"), 20, "the used code cleared")
+        self.assertFalse(self.window_shown("short-code"))
+        self.assertFalse(self.window_shown("pairing-url"))
+        self.assertTrue(self.window_shown("no-pairing-code"))
 
     def test_the_window_and_a_browser_show_the_same_ticks_both_ways(self):
         started = self.session.call("second_screen_start", {"port": free_port()})
