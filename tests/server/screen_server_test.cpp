@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "screen_server_fixture.h"
 
 namespace quilmora::screen_test {
@@ -33,6 +36,42 @@ TEST(ScreenServer, ServesTheInterfaceToAnyoneAndTheBridgeToAPairedBrowserOnly) {
     const auto unknown = screen->call({{"id", 3}, {"cmd", "format_disk"}});
     EXPECT_EQ(unknown["ok"], false);
     EXPECT_EQ(core.table.call("paired_devices", json::object()).value()[0]["name"], "Phone");
+}
+
+// The pairing offers the core tells the desktop of, as "link shortCode".
+struct PairingOffersHeard final : EventSink {
+    std::mutex mutex;
+    std::vector<std::string> offers;
+    void publish(std::string_view event, const nlohmann::ordered_json& payload) override {
+        if (event != kPairingChangedEvent) return;
+        const std::lock_guard lock(mutex);
+        offers.push_back(payload["link"].dump() + " " + payload["shortCode"].dump());
+    }
+    std::vector<std::string> heard() {
+        const std::lock_guard lock(mutex);
+        return offers;
+    }
+};
+
+TEST(ScreenServer, TheSixDigitsPairOverHttpAndTheDesktopHearsWhenACodeIsSpentOrRetired) {
+    ServedCore core;
+    const auto heard = std::make_shared<PairingOffersHeard>();
+    core.events->add(heard);
+    const auto offer = core.table.call("pair_device", json::object()).value();
+    const auto short_code = offer["shortCode"].get<std::string>();
+    EXPECT_EQ(offer["shortCodeExpiresIn"], 120);
+    const std::string wrong = short_code == "000000" ? "111111" : "000000";
+    for (int attempt = 1; attempt < kShortCodeWrongTries; ++attempt) {
+        EXPECT_EQ(core.pair(wrong).status, 403);
+    }
+    EXPECT_EQ(heard->heard(), std::vector<std::string>{});
+    EXPECT_EQ(core.pair(wrong).status, 403);
+    EXPECT_EQ(heard->heard(), std::vector<std::string>{"true false"});
+    EXPECT_EQ(core.pair(short_code).status, 403);
+
+    const auto next = core.table.call("pair_device", json::object()).value();
+    EXPECT_EQ(core.pair(next["shortCode"].get<std::string>()).status, 200);
+    EXPECT_EQ(heard->heard(), (std::vector<std::string>{"true false", "false false"}));
 }
 
 TEST(ScreenServer, TheCoresOwnWindowAddressPairsTheMainScreenWhichAloneRunsTheWindowsCommands) {
