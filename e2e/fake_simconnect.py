@@ -20,6 +20,7 @@ REQUEST_DATA_ON_SIM_OBJECT = 0x0E
 REQUEST_SYSTEM_STATE = 0x35
 
 PERIOD_SECOND = 4
+DATA_TYPE_STRING256 = 9
 
 RECV_EXCEPTION = 1
 RECV_OPEN = 2
@@ -53,11 +54,19 @@ def exception_message(exception, send_id, index):
     return server_message(RECV_EXCEPTION, struct.pack("<III", exception, send_id, index))
 
 
+def packed_value(value):
+    """A text as a 256-byte zero-padded field, a number as a little-endian double."""
+    if isinstance(value, str):
+        return value.encode("utf-8")[:255].ljust(256, b"\0")
+    return struct.pack("<d", value)
+
+
 def data_message(request_id, define_id, values):
     """One SIMOBJECT_DATA: request, object (the user's aircraft), definition, flags, entry 1 of
-    1, the value count, then the values as little-endian doubles."""
+    1, the value count, then the values."""
     fields = struct.pack("<7I", request_id, 1, define_id, 0, 1, 1, len(values))
-    return server_message(RECV_SIMOBJECT_DATA, fields + struct.pack(f"<{len(values)}d", *values))
+    return server_message(RECV_SIMOBJECT_DATA,
+                          fields + b"".join(packed_value(value) for value in values))
 
 
 class ClientMessage:
@@ -77,7 +86,8 @@ class FakeSimConnect:
     """Serves one client at a time on 127.0.0.1 and a port the system picks (`port`).
 
     `values` are the standard definition's (0), in its order; any other definition is sent
-    by name from `named_values`, 0.0 for a name not there. An addition of one of
+    by name from `named_values`, 0.0 for a name not there ("" for one added as a text, such as
+    "ATC MODEL" and "TITLE", which are sent whenever asked, as if always changed). An addition of one of
     `unknown_names` is refused with the simulator's "name unrecognized" exception and left out
     of its definition."""
 
@@ -94,6 +104,7 @@ class FakeSimConnect:
         self.client = None
         self.pending = b""
         self.definitions = {}  # names by define id, as added and cleared
+        self.texts = set()  # names added as texts
         self.requests = {}  # request id by define id, for those asked once a second
         self.next_send = 0.0
         self.running = True
@@ -161,6 +172,8 @@ class FakeSimConnect:
                         exception_message(EXCEPTION_NAME_UNRECOGNIZED, message.send_id, 1))
                 else:
                     self.definitions.setdefault(message.word(16), []).append(name)
+                    if message.word(16 + 4 + 256 + 256) == DATA_TYPE_STRING256:
+                        self.texts.add(name)
             elif message.type == CLEAR_DATA_DEFINITION and message.size >= 20:
                 self.definitions.pop(message.word(16), None)
             elif message.type == REQUEST_DATA_ON_SIM_OBJECT and message.size >= 32:
@@ -175,7 +188,7 @@ class FakeSimConnect:
         if define_id == STANDARD_DEFINITION:
             return self.values
         names = self.definitions.get(define_id, [])
-        return [self.named_values.get(name, 0.0) for name in names]
+        return [self.named_values.get(name, "" if name in self.texts else 0.0) for name in names]
 
     def _send_data(self):
         try:

@@ -1,13 +1,16 @@
 """The aircraft loaded in the simulator picks its checklist, in the real window: a fake X-Plane
 reporting a 737-800 brings the offer of the 737's checklist, and with "Follow the simulator's
-aircraft" on the window switches by itself."""
+aircraft" on the window switches by itself; a fake MSFS names its aircraft by its ATC model, and a
+change of aircraft there brings the next offer."""
 
 import unittest
 
+from fake_simconnect import FakeSimConnect
 from fake_xplane import FakeXPlane
 from harness import wait_for
 from main_window import FreshWindowTest
 
+ENTER = "\ue007"
 ICAO = "sim/aircraft/view/acf_ICAO"
 TITLE = "sim/aircraft/view/acf_ui_name"
 
@@ -45,6 +48,29 @@ class AircraftIdentityTest(FreshWindowTest):
         wait_for(lambda: "Boeing 737-800" in (self.page.selected_aircraft() or ""), 30,
                  "the 737's checklist shown by itself")
         self.assertIsNone(self.page.text("aircraft-offer"))
+
+    def test_msfs_names_its_aircraft_and_a_change_of_aircraft_is_seen(self):
+        simulator = FakeSimConnect(named_values={"ATC MODEL": "TT:ATCCOM.AC_MODEL_B738.0.text",
+                                                 "TITLE": "Boeing 737-800 Asobo"})
+        self.addCleanup(simulator.close)
+        self.page.choose_source("msfs")
+        self.page.click('[data-testid="settings-menu"] button')
+        self.page.type_path('//input[@data-testid="msfs-address"]', simulator.address + ENTER)
+        self.page.press("\ue00c")
+
+        def offer():
+            return " ".join((self.page.text("aircraft-offer") or "").split())
+
+        wait_for(lambda: "(B738)" in offer(), 30, "the offer of the 737")
+        self.assertEqual(offer(), "MSFS has a Boeing 737-800 Asobo (B738) loaded — "
+                                  "Show the Boeing 737-800 checklist")
+        self.page.click('[data-testid="aircraft-offer-show"]')
+        wait_for(lambda: "Boeing 737-800" in (self.page.selected_aircraft() or ""), 20,
+                 "the 737's checklist shown")
+
+        simulator.set_named_value("ATC MODEL", "C172")
+        simulator.set_named_value("TITLE", "Cessna Skyhawk G1000")
+        wait_for(lambda: "(C172)" in offer(), 30, "the offer of the Cessna after the change")
 
 
 if __name__ == "__main__":

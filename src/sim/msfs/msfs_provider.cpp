@@ -5,6 +5,7 @@
 
 #include "sim/drain_budget.h"
 #include "sim/msfs/msfs_data.h"
+#include "sim/msfs/msfs_identity.h"
 
 namespace quilmora {
 
@@ -53,6 +54,7 @@ MsfsProvider::~MsfsProvider() {
 
 void MsfsProvider::connect() {
     state_ = AircraftState{};
+    identity_.reset();
     watched_.forget_values();
     last_data_at_.reset();
     close_connection();
@@ -85,6 +87,7 @@ SimReading MsfsProvider::current_reading() {
     reading.problems = watched_.take_problems();
     if (!is_fresh()) return reading;
     reading.connected = true;
+    reading.identity = identity_;
     reading.state = state_;
     reading.state->watched = watched_.values();
     return reading;
@@ -107,10 +110,12 @@ void MsfsProvider::close_connection() {
     watched_.detach();
 }
 
-// The values in `state_` survive; only `connect` clears them.
+// The values in `state_` survive; only `connect` clears them. The identity does not: another
+// aircraft may be loaded by the time the next connection's data comes.
 void MsfsProvider::end_connection() {
     close_connection();
     last_data_at_.reset();
+    identity_.reset();
 }
 
 void MsfsProvider::drain() {
@@ -200,6 +205,10 @@ void MsfsProvider::accept_data(std::span<const std::byte> message) {
         watched_.accept_data(fields, values);
         return;
     }
+    if (fields.define_id == kMsfsIdentityDefinitionId) {
+        if (auto identity = decode_msfs_identity(values)) identity_ = std::move(identity);
+        return;
+    }
     if (fields.define_id != kDefinitionId || values.size() < kMsfsDataSize) return;
     state_ = decode_msfs_data(values.first<kMsfsDataSize>());
     last_data_at_ = clock_.now();
@@ -214,7 +223,8 @@ bool MsfsProvider::register_data() {
     }
     return api_.request_data_on_sim_object(connection_, kRequestId, kDefinitionId,
                                            sc::kObjectIdUser, sc::kPeriodSecond,
-                                           sc::kRequestFlagDefault, 0, 0, 0) == sc::kOk;
+                                           sc::kRequestFlagDefault, 0, 0, 0) == sc::kOk &&
+           register_msfs_identity(api_, connection_);
 }
 
 bool MsfsProvider::is_fresh() const {

@@ -20,7 +20,8 @@ inline constexpr std::size_t kMsfsDrainBytesPerPoll = 1024 * 1024;
 inline constexpr std::size_t kMsfsLeastMessageCost = 16;
 
 // Reads the user's aircraft from the simulator through SimConnect: one data definition of
-// seventeen variables, sent once a second, and after it one of the watched variables. Connected
+// seventeen variables, sent once a second, after it one of the watched variables, and one of the
+// aircraft's identity, sent when it changes. Connected
 // while the last data message of the seventeen is fresh.
 // A connection from which nothing at all is heard for ten seconds is given up and opened anew:
 // a system-state request every few seconds makes sure a live simulator always says something,
@@ -58,8 +59,9 @@ private:
     std::unique_ptr<simconnect::SimConnectApi> own_api_;  // declared first: outlives api_'s use
     simconnect::SimConnectApi& api_;
     MsfsWatchedDefinition watched_;
-    AircraftState state_;                      // the seventeen; the watched values are `watched_`'s
-    simconnect::Handle connection_ = nullptr;  // null when no connection is open
+    AircraftState state_;  // the seventeen; the watched values are `watched_`'s
+    std::optional<AircraftIdentity> identity_;  // none until the simulator has told it
+    simconnect::Handle connection_ = nullptr;   // null when no connection is open
     MonoTime last_attempt_at_;
     std::optional<MonoTime> last_data_at_;
     MonoTime last_heard_at_;  // the open, or the connection's last message

@@ -17,10 +17,12 @@ constexpr HResult kFail = static_cast<HResult>(0x80004005u);
 
 // Enumeration values of the API, by their position in its enumerations.
 constexpr std::uint32_t kDataTypeFloat64 = 4;
+constexpr std::uint32_t kDataTypeString256 = 9;
 constexpr std::uint32_t kObjectIdUser = 0;
 constexpr std::uint32_t kPeriodNever = 0;
 constexpr std::uint32_t kPeriodSecond = 4;
 constexpr std::uint32_t kRequestFlagDefault = 0;
+constexpr std::uint32_t kRequestFlagChanged = 1;  // sent when a value changes, and once at first
 constexpr std::uint32_t kUnused = 0xFFFFFFFFu;
 
 // The message kinds (the receive header's `id`) that the connector tells apart.

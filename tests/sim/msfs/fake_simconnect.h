@@ -52,6 +52,25 @@ inline Message data_message(const std::array<double, 17>& values, std::uint32_t 
     return data_message(define_id, define_id, {values.begin(), values.end()});
 }
 
+// Data for `request_id` of `define_id` whose values are texts, each zero-padded to `width` bytes.
+inline Message text_data_message(std::uint32_t request_id, std::uint32_t define_id,
+                                 const std::vector<std::string>& texts, std::size_t width = 256) {
+    sc::RecvSimObjectData fields{};
+    fields.header.id = sc::kRecvSimObjectData;
+    fields.header.size = static_cast<std::uint32_t>(sizeof fields + texts.size() * width);
+    fields.define_id = define_id;
+    fields.request_id = request_id;
+    fields.entry_number = fields.out_of = 1;
+    fields.define_count = static_cast<std::uint32_t>(texts.size());
+    Message bytes(fields.header.size);
+    std::memcpy(bytes.data(), &fields, sizeof fields);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::memcpy(bytes.data() + sizeof fields + i * width, texts[i].data(),
+                    std::min(texts[i].size(), width));
+    }
+    return bytes;
+}
+
 inline Message exception_message(std::uint32_t exception, std::uint32_t send_id,
                                  std::uint32_t index = 1) {
     sc::RecvException fields{{sizeof fields, 6, sc::kRecvException}, exception, send_id, index};
@@ -77,6 +96,7 @@ struct DefinitionCall {
     float epsilon;
     std::uint32_t datum_id;
     std::uint32_t send_id;
+    bool without_unit = false;
 };
 
 struct ClearCall {
@@ -173,8 +193,9 @@ public:
                                        std::uint32_t data_type, float epsilon,
                                        std::uint32_t datum_id) override {
         expect_open(handle);
-        definitions.push_back(
-            {handle, define_id, variable, unit, data_type, epsilon, datum_id, send_ids.next()});
+        // Texts are defined without a unit, which the library takes as a null pointer.
+        definitions.push_back({handle, define_id, variable, unit == nullptr ? "" : unit, data_type,
+                               epsilon, datum_id, send_ids.next(), unit == nullptr});
         return definitions.size() - 1 == failing_definition ? sc::kFail : sc::kOk;
     }
 

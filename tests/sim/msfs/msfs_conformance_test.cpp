@@ -113,8 +113,9 @@ bool wait_for(
     return false;
 }
 
-// The open, the definitions, the data request and the first liveness request.
-constexpr std::size_t kRegistration = 1 + kMsfsVariables.size() + 2;
+// The open, the definitions, the data request, the identity's two texts and its request, and
+// the first liveness request.
+constexpr std::size_t kRegistration = 1 + kMsfsVariables.size() + 1 + 3 + 1;
 
 // node-simconnect connects to our fake simulator, makes the calls our provider makes, and reads
 // one data message; then our wire client makes them. Both clients' bytes must agree.

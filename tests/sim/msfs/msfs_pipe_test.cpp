@@ -56,8 +56,9 @@ TEST(MsfsPipe, WithoutAnAddressTheMsfsSourceReadsTheSimulatorsOwnPipe) {
     const auto provider = make_provider(SimSource::msfs, clock);
     provider->connect();
     ASSERT_TRUE(poll_until(*provider, [&](const SimReading&) {
-        // Opened, each variable defined, the data requested and the first liveness request.
-        return simulator.messages_of(1).size() == 1 + kMsfsVariables.size() + 2;
+        // Opened, each variable defined, the data requested, the identity defined and asked
+        // for, and the first liveness request.
+        return simulator.messages_of(1).size() == 1 + kMsfsVariables.size() + 1 + 3 + 1;
     }));
     EXPECT_EQ(simulator.messages_of(1)[0].text(16, 256), "Quilmora");
 

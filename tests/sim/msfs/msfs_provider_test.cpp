@@ -76,9 +76,10 @@ TEST_F(MsfsProviderTest, RegistersOnlyOnTheOpenMessage) {
         {"SPOILERS ARMED", "Bool"},
         {"CABIN SEATBELTS ALERT SWITCH", "Bool"},
     };
-    ASSERT_EQ(sim.definitions.size(), std::size(expected));
+    const auto standard = sim.definitions_of(0);
+    ASSERT_EQ(standard.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const auto& call = sim.definitions[i];
+        const auto& call = standard[i];
         EXPECT_EQ(call.handle, sim.last_handle);
         EXPECT_EQ(call.define_id, 0u);
         EXPECT_EQ(call.variable, expected[i].first);
@@ -87,8 +88,8 @@ TEST_F(MsfsProviderTest, RegistersOnlyOnTheOpenMessage) {
         EXPECT_EQ(call.epsilon, 0.0f);
         EXPECT_EQ(call.datum_id, 0xFFFFFFFFu);  // unused
     }
-    ASSERT_EQ(sim.requests.size(), 1u);
-    const auto& request = sim.requests[0];
+    ASSERT_EQ(sim.requests_of(0).size(), 1u);
+    const auto request = sim.requests_of(0)[0];
     EXPECT_EQ(request.handle, sim.last_handle);
     EXPECT_EQ(request.request_id, 0u);
     EXPECT_EQ(request.define_id, 0u);

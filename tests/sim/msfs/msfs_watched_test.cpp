@@ -64,7 +64,8 @@ TEST_F(MsfsWatchedTest, TheWatchedDefinitionFollowsTheStandardOneAndIsAskedForOn
     provider.watch(kSet);
     open_registered();
 
-    ASSERT_EQ(sim.definitions.size(), kMsfsVariables.size() + 2);
+    // The standard variables, the identity's two texts, then the two watched.
+    ASSERT_EQ(sim.definitions.size(), kMsfsVariables.size() + 2 + 2);
     for (std::size_t i = 0; i < kMsfsVariables.size(); ++i) {
         EXPECT_EQ(sim.definitions[i].define_id, 0u) << i;
     }
@@ -80,9 +81,9 @@ TEST_F(MsfsWatchedTest, TheWatchedDefinitionFollowsTheStandardOneAndIsAskedForOn
         EXPECT_EQ(watched[i].epsilon, 0.0f);
         EXPECT_EQ(watched[i].datum_id, sc::kUnused);
     }
-    ASSERT_EQ(sim.requests.size(), 2u);
+    ASSERT_EQ(sim.requests.size(), 3u);
     EXPECT_EQ(sim.requests[0].define_id, 0u) << "the standard request first";
-    const auto& request = sim.requests[1];
+    const auto& request = sim.requests[2];
     EXPECT_EQ(request.define_id, kWatched);
     EXPECT_NE(request.request_id, 0u) << "not the standard data's";
     EXPECT_NE(request.request_id, 1u) << "not the liveness request's";
@@ -94,7 +95,7 @@ TEST_F(MsfsWatchedTest, TheWatchedDefinitionFollowsTheStandardOneAndIsAskedForOn
     provider.watch(kSet);  // the same set again changes nothing
     pass();
     EXPECT_TRUE(sim.clears.empty());
-    EXPECT_EQ(sim.requests.size(), 2u);
+    EXPECT_EQ(sim.requests.size(), 3u);
 }
 
 // Standard data never clears the watched values, nor watched data the standard ones.
@@ -355,9 +356,9 @@ TEST_F(MsfsWatchedTest, ANewConnectionDefinesTheWatchedVariablesAgainAfterTheSta
     for (const auto& call : sim.definitions) {
         if (call.handle == sim.last_handle) on_new.push_back(call);
     }
-    ASSERT_EQ(on_new.size(), kMsfsVariables.size() + 2);
+    ASSERT_EQ(on_new.size(), kMsfsVariables.size() + 2 + 2);
     EXPECT_EQ(on_new[kMsfsVariables.size() - 1].define_id, 0u);
-    EXPECT_EQ(on_new[kMsfsVariables.size()].define_id, kWatched);
+    EXPECT_EQ(on_new[kMsfsVariables.size() + 2].define_id, kWatched);
     EXPECT_TRUE(sim.clears.empty()) << "nothing to clear on a new connection";
     EXPECT_EQ(sim.requests_of(kWatched).back().handle, sim.last_handle);
     EXPECT_EQ(watched_values()[0].second, 85.5) << "kept until the new connection's data";

@@ -100,11 +100,11 @@ struct Rig {
           wire(logging(reach(server), streams)),
           provider(clock, wire) {}
 
-    // Waits for the open, the seventeen definitions, the data request and the first liveness
-    // request on `connection`.
+    // Waits for the open, the seventeen definitions, the data request, the identity's two
+    // definitions and its request, and the first liveness request on `connection`.
     bool registered(int connection) {
         return poll_until(provider, [&](const SimReading&) {
-            return server.messages_of(connection).size() == 1 + kMsfsVariables.size() + 2;
+            return server.messages_of(connection).size() == 1 + kMsfsVariables.size() + 1 + 3 + 1;
         });
     }
 
