@@ -28,6 +28,7 @@ function recordingSink() {
     setStatus: (status) => received.push(["status", status]),
     addVariableProblem: (key, problem) => received.push(["problem", key, problem]),
     setIdentity: (identity) => received.push(["identity", identity]),
+    setConnection: (connection) => received.push(["connection", connection]),
   };
   return { received, sink };
 }
@@ -75,6 +76,7 @@ describe("CoreLink", () => {
     expect(bridge.log).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      "listen sim-connection",
       "listen variable-problem",
       "listen aircraft-identity",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
@@ -90,11 +92,15 @@ describe("CoreLink", () => {
     const identity = { source: "msfs", icao: "B738", title: null };
     bridge.hub.emit("aircraft-identity", { ...identity, extra: 1 });
     bridge.hub.emit("aircraft-identity", { source: "msfs", icao: 738, title: null });
+    const connection = { source: "msfs", state: "disconnected", reason: "refused", address: null };
+    bridge.hub.emit("sim-connection", connection);
+    bridge.hub.emit("sim-connection", { ...connection, reason: "busy" });
     expect(received).toEqual([
       ["status", { source: "msfs", connected: true }],
       ["state", { parkingBrake: true }],
       ["problem", "fuel.left", problem],
       ["identity", identity],
+      ["connection", connection],
     ]);
   });
 
@@ -135,6 +141,7 @@ describe("CoreLink", () => {
     expect(bridge.log).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      "listen sim-connection",
       "listen variable-problem",
       "listen aircraft-identity",
     ]);

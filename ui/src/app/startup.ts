@@ -8,6 +8,7 @@ import type { WatchedVariable } from "../bridge/sim-link";
 import { isRecord, type AircraftState, type SimStatus } from "../engine/profile";
 import type { AircraftIdentity } from "../engine/aircraft-match";
 import type { VariableProblem } from "../engine/sim.svelte";
+import { simConnectionOf, type SimConnection } from "../engine/sim-view";
 import { addressInUse, type AddressedSource } from "../settings/sim-address";
 
 export interface CoreFlags {
@@ -39,6 +40,7 @@ export interface SimEventSink {
   setStatus(status: SimStatus): void;
   addVariableProblem(key: string, problem: VariableProblem): void;
   setIdentity(identity: AircraftIdentity): void;
+  setConnection(connection: SimConnection): void;
 }
 
 function isSimStatus(payload: unknown): payload is SimStatus {
@@ -111,6 +113,10 @@ export class CoreLink {
     );
     await this.#bridge.listen("sim-status", (payload) => {
       if (isSimStatus(payload)) sim.setStatus(payload);
+    });
+    await this.#bridge.listen("sim-connection", (payload) => {
+      const connection = simConnectionOf(payload);
+      if (connection) sim.setConnection(connection);
     });
     await this.#bridge.listen("variable-problem", (payload) => {
       if (isVariableProblem(payload)) {

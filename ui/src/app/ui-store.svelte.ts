@@ -1,5 +1,8 @@
+import type { AddressedSource } from "../bridge/sim-link";
+
 // Which dialogs and panels are open. Transient: every start begins all-closed.
 export class UiStore {
+  #addressWanted = $state<AddressedSource | null>(null);
   #importOpen = $state(false);
   #exportOpen = $state(false);
   #editorOpen = $state(false);
@@ -37,6 +40,17 @@ export class UiStore {
   }
   closeEditor(): void {
     this.#editorOpen = false;
+  }
+
+  /** The simulator whose address the settings are to show, until they have shown it. */
+  get addressWanted(): AddressedSource | null {
+    return this.#addressWanted;
+  }
+  showAddressSetting(source: AddressedSource): void {
+    this.#addressWanted = source;
+  }
+  addressShown(): void {
+    this.#addressWanted = null;
   }
 }
 

@@ -21,6 +21,7 @@ class SteppedTimers implements Timers {
 function record(core: FakeCore): [string, unknown][] {
   const events: [string, unknown][] = [];
   core.listen("sim-status", (payload) => events.push(["sim-status", payload]));
+  core.listen("sim-connection", (payload) => events.push(["sim-connection", payload]));
   core.listen("aircraft-state", (payload) => events.push(["aircraft-state", payload]));
   return events;
 }
@@ -43,12 +44,19 @@ describe("mock link", () => {
     core.selectedSource = "xplane";
     timers.advance(1000);
     stop();
+    const explained = (source: string, state: string, address: string | null = null) => {
+      const reason = state === "connected" ? "connected" : "no-data-yet";
+      return ["sim-connection", { source, state, reason, address }];
+    };
     expect(events).toEqual([
       ["sim-status", { source: "mock", connected: false }],
+      explained("mock", "connecting"),
       ["sim-status", { source: "mock", connected: true }],
+      explained("mock", "connected"),
       ["aircraft-state", {}],
       ["aircraft-state", mockState(2)],
       ["sim-status", { source: "xplane", connected: false }],
+      explained("xplane", "connecting", "127.0.0.1:49000"),
     ]);
   });
 });

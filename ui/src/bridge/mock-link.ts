@@ -1,6 +1,7 @@
 // Plays the simulator link through a fake core the way the native worker does: a pass every
-// 100 ms picks up the selected source, publishes "sim-status" on a switch or a change of
-// connection and "aircraft-state" when the state changed. Only the mock source ever connects.
+// 100 ms picks up the selected source and its address, publishes "sim-status" and
+// "sim-connection" on a switch or a change of connection and "aircraft-state" when the state
+// changed. Only the mock source ever connects; a simulator stays connecting.
 
 import type { FakeCore } from "./fake-core";
 import mockFlight from "./mock-flight.json";
@@ -35,23 +36,44 @@ const realTimers: Timers = {
   },
 };
 
+// Where the core tries a source: the address set for it, X-Plane's default, or none.
+function addressTried(core: FakeCore, source: SimSource): string | null {
+  if (source === "mock") return null;
+  return core.simAddresses[source] ?? (source === "xplane" ? "127.0.0.1:49000" : null);
+}
+
+function explained(source: SimSource, reason: "no-data-yet" | "connected", address: string | null) {
+  const state = reason === "connected" ? "connected" : "connecting";
+  return { source, state, reason, address };
+}
+
 /** Starts the passes; the returned function stops them. */
 export function playMockLink(core: FakeCore, timers: Timers = realTimers): () => void {
   let current: SimSource | "none" = "none";
+  let currentAddress: string | null = null;
   let connected = false;
   let lastState = "";
   let start = 0;
 
   const pass = () => {
     const selected = core.selectedSource;
-    if (selected !== current) {
+    const address = addressTried(core, selected);
+    if (selected !== current || address !== currentAddress) {
       core.emit("sim-status", { source: selected, connected: false });
-      [current, connected, lastState, start] = [selected, false, "", timers.now()];
+      core.emit("sim-connection", explained(selected, "no-data-yet", address));
+      [current, currentAddress, connected, lastState, start] = [
+        selected,
+        address,
+        false,
+        "",
+        timers.now(),
+      ];
     }
     if (current !== "mock") return;
     if (!connected) {
       connected = true;
       core.emit("sim-status", { source: current, connected });
+      core.emit("sim-connection", explained(current, "connected", null));
     }
     const state = mockState((timers.now() - start) / 1000);
     const text = JSON.stringify(state);

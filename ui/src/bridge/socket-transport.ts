@@ -41,7 +41,7 @@ export const firstPauseMs = 500;
 export const longestPauseMs = 10_000;
 
 /** The core replays these on every connection; a listener that comes later gets the latest. */
-const replayedEvents = new Set(["sim-status", "aircraft-state"]);
+const replayedEvents = new Set(["sim-status", "sim-connection", "aircraft-state"]);
 
 interface Waiting {
   resolve(value: unknown): void;

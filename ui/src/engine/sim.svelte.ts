@@ -5,6 +5,7 @@
 import { createSubscriber, SvelteMap } from "svelte/reactivity";
 import type { AircraftIdentity } from "./aircraft-match";
 import { isRecord, type AircraftState, type SimStatus } from "./profile";
+import { simView, type SimConnection, type SimView } from "./sim-view";
 
 /** What the state's arrival means to the checklist: its overrides, and whether any tick moves. */
 export interface StateFollower {
@@ -29,6 +30,8 @@ export class SimStore {
   #status = $state.raw<SimStatus>({ source: "none", connected: false });
   #problems = new SvelteMap<string, VariableProblem>();
   #identity = $state.raw<AircraftIdentity | null>(null);
+  #connection = $state.raw<SimConnection | null>(null);
+  #desktopLost = $state(false);
   #dataReturns = $state(0);
   /** Set when a connection is lost: the next state with data is the simulator's coming back. */
   #awaitingReturn = false;
@@ -73,6 +76,24 @@ export class SimStore {
    */
   get dataReturns(): number {
     return this.#dataReturns;
+  }
+
+  /** What the pilot is told of the link: demo, connected, why not, or unknown. */
+  get view(): SimView {
+    return simView(this.#status, this.#connection, this.#desktopLost);
+  }
+
+  /** The core's explanation of the link's state, kept until the next one. */
+  setConnection(connection: SimConnection): void {
+    this.#connection = connection;
+  }
+
+  /**
+   * A second screen whose road to the desktop is lost cannot know the link: what it last heard
+   * may no longer hold. The core tells the whole state again once the road is back.
+   */
+  setDesktopLost(lost: boolean): void {
+    this.#desktopLost = lost;
   }
 
   /** The aircraft the simulator has loaded; null until it says, and once it no longer knows. */

@@ -32,12 +32,29 @@ describe("loading the settings", () => {
     ],
   ])("starts with every default from %s", (_case, stored) => {
     const store = storeWith(stored);
-    expect({ ...pick(store) }).toEqual(defaultSettings);
+    // Settings kept from before the first start's question count as its answer.
+    const answered =
+      stored === undefined || stored === "" || stored === "{not json"
+        ? {}
+        : { simSourceChosen: true };
+    expect({ ...pick(store) }).toEqual({ ...defaultSettings, ...answered });
   });
 
   it("keeps a stored volume of 0 and defaults every other field", () => {
     const store = storeWith('{"volume":0}');
-    expect(pick(store)).toEqual({ ...defaultSettings, volume: 0 });
+    expect(pick(store)).toEqual({ ...defaultSettings, volume: 0, simSourceChosen: true });
+  });
+
+  it("asks for the simulator only with nothing stored, and stores the answer", async () => {
+    const store = storeWith();
+    expect(store.simSourceChosen).toBe(false);
+    store.chooseSimSource("xplane");
+    await nextStep();
+    expect(JSON.parse(medium.writes.at(-1)!)).toMatchObject({
+      simSource: "xplane",
+      simSourceChosen: true,
+    });
+    expect(storeWith(medium.writes.at(-1)).simSourceChosen).toBe(true);
   });
 
   it.each([
@@ -87,18 +104,18 @@ describe("saving the settings", () => {
     expect([again.soundEnabled, again.voiceEnabled]).toEqual([true, false]);
   });
 
-  it("writes all eighteen fields in their fixed order after a change", async () => {
+  it("writes all nineteen fields in their fixed order after a change", async () => {
     const store = storeWith('{"volume":0}');
     store.toggleVoice();
     await nextStep();
     expect(medium.writes).toEqual([
       '{"locale":"en","soundEnabled":true,"voiceEnabled":false,"volume":0,"checkSound":"switch",' +
         '"copilotEnabled":true,"simSource":"mock","alwaysOnTop":true,"appOpacity":1,"sidebarOpen":true,' +
-        '"controls":{"keys":false,"buttons":false,"bindings":{"tick-item":{"key":"<Control><Alt><Shift>c","button":null},' +
-        '"next-item":{"key":"<Control><Alt><Shift>n","button":null},"previous-item":{"key":"<Control><Alt><Shift>b","button":null},' +
-        '"next-phase":{"key":"<Control><Alt><Shift>p","button":null}}},' +
+        '"controls":{"keys":false,"buttons":false,"bindings":{"tick-item":{"key":"<Control><Alt><Shift>F5","button":null},' +
+        '"next-item":{"key":"<Control><Alt><Shift>F7","button":null},"previous-item":{"key":"<Control><Alt><Shift>F6","button":null},' +
+        '"next-phase":{"key":"<Control><Alt><Shift>F8","button":null}}},' +
         '"msfsAddress":"","xplaneAddress":"","secondScreen":false,"secondScreenPort":8740,' +
-        '"autoAdvance":false,"textSize":100,"followAircraft":false}',
+        '"autoAdvance":false,"textSize":100,"followAircraft":false,"simSourceChosen":true}',
     ]);
   });
 

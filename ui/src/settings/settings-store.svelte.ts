@@ -33,6 +33,8 @@ export interface Settings {
   textSize: number;
   /** Selecting by itself the checklist that fits the aircraft the simulator loads. */
   followAircraft: boolean;
+  /** Whether the pilot answered the first start's question of which simulator to fly. */
+  simSourceChosen: boolean;
 }
 
 /** In the order the stored document lists them. */
@@ -55,6 +57,7 @@ export const defaultSettings: Readonly<Settings> = {
   autoAdvance: false,
   textSize: 100,
   followAircraft: false,
+  simSourceChosen: false,
 };
 
 /** A second screen stays silent unless its pilot wants it: the desktop already speaks. */
@@ -94,7 +97,10 @@ function isOneOf<T extends string>(choices: readonly T[], value: unknown): value
 
 // Only altered storage holds values outside what the menus can set; an opacity of 0 would make
 // the whole interface invisible, so such values are mended rather than taken as they are.
+// Settings stored before the first start asked for a simulator count as answered: only a
+// pilot with nothing stored is asked.
 function readSettings(stored: unknown, d: Readonly<Settings>): Settings {
+  const firstStart = stored === null;
   const raw = (typeof stored === "object" && stored !== null ? stored : {}) as Record<
     string,
     unknown
@@ -133,6 +139,7 @@ function readSettings(stored: unknown, d: Readonly<Settings>): Settings {
         ? textSizeOf(raw.textSize)
         : d.textSize,
     followAircraft: bool("followAircraft", d.followAircraft),
+    simSourceChosen: bool("simSourceChosen", !firstStart || d.simSourceChosen),
   };
 }
 
@@ -153,7 +160,7 @@ export class SettingsStore {
   ) {
     this.#storage = storage;
     this.#language = language;
-    this.#values = $state(readSettings(storage.loadStored(settingsKey, {}), defaults));
+    this.#values = $state(readSettings(storage.loadStored(settingsKey, null), defaults));
   }
 
   get locale() {
@@ -273,6 +280,16 @@ export class SettingsStore {
   }
   set followAircraft(on: boolean) {
     this.#set("followAircraft", on);
+  }
+
+  get simSourceChosen() {
+    return this.#values.simSourceChosen;
+  }
+
+  /** The first start's answer: the source chosen, and the question not asked again. */
+  chooseSimSource(source: SimSource): void {
+    this.simSource = source;
+    this.#set("simSourceChosen", true);
   }
 
   get textSize() {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addressInUse, addressProblem, simWait, type AddressedSource } from "./sim-address";
+import { addressInUse, addressProblem, type AddressedSource } from "./sim-address";
 
 // The core's own table of addresses, and the cases where the two simulators differ.
 describe("addressProblem", () => {
@@ -39,41 +39,11 @@ describe("addressProblem", () => {
   });
 });
 
-describe("the address in use and the line that waits for it", () => {
-  const stored = { msfsAddress: "", xplaneAddress: "" };
-
+describe("the address in use", () => {
   it("falls back to X-Plane's default only", () => {
     expect([addressInUse("xplane", ""), addressInUse("msfs", "")]).toEqual([
       "127.0.0.1:49000",
       null,
     ]);
-  });
-
-  it.each([
-    ["mock", false, stored, null],
-    ["none", false, stored, null],
-    ["xplane", true, stored, null],
-    ["msfs", true, { ...stored, msfsAddress: "sim-pc:500" }, null],
-    [
-      "xplane",
-      false,
-      stored,
-      { kind: "waiting", simulator: "X-Plane", address: "127.0.0.1:49000" },
-    ],
-    [
-      "xplane",
-      false,
-      { ...stored, xplaneAddress: "sim-pc" },
-      { kind: "waiting", simulator: "X-Plane", address: "sim-pc" },
-    ],
-    [
-      "msfs",
-      false,
-      { ...stored, msfsAddress: "192.168.1.20:500" },
-      { kind: "waiting", simulator: "MSFS", address: "192.168.1.20:500" },
-    ],
-    ["msfs", false, { ...stored, xplaneAddress: "sim-pc" }, { kind: "msfsWithoutAddress" }],
-  ] as const)("%s, connected %s, %j", (source, connected, addresses, wait) => {
-    expect(simWait({ source, connected }, addresses)).toEqual(wait);
   });
 });

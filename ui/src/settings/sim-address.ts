@@ -2,7 +2,6 @@
 // (bridge/sim-link.ts), so a field can say what is wrong while the pilot types instead of after a
 // round trip; only the host look-up is left to the core.
 
-import type { SimStatus } from "../engine/profile";
 import { addressProblem, type AddressedSource } from "../bridge/sim-link";
 
 export { addressProblem, type AddressProblem, type AddressedSource } from "../bridge/sim-link";
@@ -23,22 +22,4 @@ export function isStorableAddress(source: AddressedSource, text: string): boolea
 export function addressInUse(source: AddressedSource, stored: string): string | null {
   if (stored !== "") return stored;
   return source === "xplane" ? xplaneDefaultAddress : null;
-}
-
-/** What the checklist says while a simulator source is chosen and not connected. */
-export type SimWait =
-  { kind: "waiting"; simulator: string; address: string } | { kind: "msfsWithoutAddress" } | null;
-
-const simulatorNames: Record<AddressedSource, string> = { msfs: "MSFS", xplane: "X-Plane" };
-
-/** Nothing for the mock source, before the core reports a source, or once connected. */
-export function simWait(
-  status: SimStatus,
-  addresses: { readonly msfsAddress: string; readonly xplaneAddress: string },
-): SimWait {
-  if (status.connected || (status.source !== "msfs" && status.source !== "xplane")) return null;
-  const stored = status.source === "msfs" ? addresses.msfsAddress : addresses.xplaneAddress;
-  const address = addressInUse(status.source, stored);
-  if (address === null) return { kind: "msfsWithoutAddress" };
-  return { kind: "waiting", simulator: simulatorNames[status.source], address };
 }

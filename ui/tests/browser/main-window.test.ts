@@ -35,6 +35,7 @@ describe("start-up and the simulator source", () => {
     expect(log.filter((entry) => simCalls.test(entry))).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      "listen sim-connection",
       "listen variable-problem",
       "listen aircraft-identity",
       'set_sim_address {"source":"xplane","address":"127.0.0.1:49000"}',
@@ -47,14 +48,14 @@ describe("start-up and the simulator source", () => {
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
   });
 
-  it("shows what the core reports in the chip and the footer", async () => {
+  it("shows what the core reports in the chip and the footer, the demo as a demo", async () => {
     await win.startWith({});
     const dotGlow = () =>
       page
         .getByTestId("sim-chip")
         .locator(".dot")
         .evaluate((dot) => getComputedStyle(dot).boxShadow);
-    expect(await text("sim-chip")).toBe("NO SIM");
+    expect(await text("sim-chip")).toBe("No sim");
     expect(await dotGlow()).toBe("none");
     expect(await text("telemetry")).toBe("TELEMETRY OFFLINE");
 
@@ -63,11 +64,34 @@ describe("start-up and the simulator source", () => {
     expect(await dotGlow()).toBe("none");
 
     await win.emit("sim-status", { source: "mock", connected: true });
-    expect(await text("sim-chip")).toBe("MOCK");
+    expect(await text("sim-chip")).toBe("Demo data");
+    expect(await dotGlow()).toBe("none");
+    expect(await text("telemetry")).toBe("DEMO DATA");
+
+    await win.emit("sim-status", { source: "xplane", connected: true });
+    expect(await text("sim-chip")).toBe("X-Plane");
     expect(await dotGlow()).not.toBe("none");
     expect(await text("telemetry")).toBe("TELEMETRY CONNECTED");
     expect(await text("audio-state")).toBe("AUDIO : ONLINE");
     expect(await text("footer-aircraft")).toBe("AIRCRAFT : Cessna 172");
+  });
+
+  it("asks for the simulator on the first start only, and keeps the answer", async () => {
+    await win.startWith({});
+    const choice = page.getByTestId("sim-source-choice");
+    expect(await choice.isVisible()).toBe(true);
+    await page.getByTestId("sim-choice-xplane").click();
+    expect(await choice.count()).toBe(0);
+    await expect
+      .poll(() => win.stored("fdc:settings"))
+      .toMatchObject({ simSource: "xplane", simSourceChosen: true });
+    await win.restart();
+    expect(await page.getByTestId("source-select").inputValue()).toBe("xplane");
+    expect(await choice.count()).toBe(0);
+
+    // Settings kept from before the question count as answered.
+    await win.startWith({ "fdc:settings": { simSource: "mock" } });
+    expect(await choice.count()).toBe(0);
   });
 });
 

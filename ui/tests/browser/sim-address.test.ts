@@ -26,7 +26,7 @@ const storedAddresses = async () => {
   >;
   return { msfsAddress, xplaneAddress };
 };
-const waitLine = () => page.getByTestId("sim-wait");
+const statusLine = () => page.getByTestId("sim-status-text");
 
 async function openSettings() {
   await page.getByTestId("settings-menu").getByRole("button").first().click();
@@ -91,6 +91,7 @@ describe("the simulator address fields", () => {
     expect(simCalls).toEqual([
       "listen aircraft-state",
       "listen sim-status",
+      "listen sim-connection",
       "listen variable-problem",
       "listen aircraft-identity",
       'set_sim_address {"source":"msfs","address":"sim-pc:500"}',
@@ -100,45 +101,64 @@ describe("the simulator address fields", () => {
   });
 });
 
-describe("the line that says what the checklist waits for", () => {
-  it("names the simulator and the address in use until it connects", async () => {
+describe("the line that says how the simulator is linked", () => {
+  const refused = {
+    source: "msfs",
+    state: "disconnected",
+    reason: "refused",
+    address: "192.168.1.20:500",
+  };
+
+  it("names the simulator, its state and the reason, and opens the address setting", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs" } });
     await win.emit("sim-status", { source: "msfs", connected: false });
-    expect(await waitLine().innerText()).toBe("MSFS: set the SimConnect address in Settings");
+    await win.emit("sim-connection", { ...refused, reason: "no-answer", address: null });
+    expect(await statusLine().innerText()).toBe(
+      "MSFS: not connected. Set the SimConnect address in Settings",
+    );
 
-    const settings = await openSettings();
-    await settings.getByRole("textbox", { name: "MSFS address" }).fill("192.168.1.20:500");
-    await settings.getByRole("textbox", { name: "MSFS address" }).press("Enter");
-    expect(await waitLine().innerText()).toBe("Waiting for MSFS at 192.168.1.20:500");
+    await page.getByTestId("sim-address-button").click();
+    const field = page.getByRole("textbox", { name: "MSFS address" });
+    await expect.poll(() => field.evaluate((input) => input === document.activeElement)).toBe(true);
+    await field.fill("192.168.1.20:500");
+    await field.press("Enter");
+    await win.emit("sim-connection", refused);
+    expect(await statusLine().innerText()).toBe(
+      "MSFS: not connected, connection refused by 192.168.1.20:500",
+    );
 
     await win.emit("sim-status", { source: "msfs", connected: true });
-    expect(await waitLine().count()).toBe(0);
+    expect(await statusLine().innerText()).toBe("MSFS: connected to 192.168.1.20:500");
     await win.emit("sim-status", { source: "xplane", connected: false });
-    expect(await waitLine().innerText()).toBe("Waiting for X-Plane at 127.0.0.1:49000");
-    await win.emit("sim-status", { source: "mock", connected: false });
-    expect(await waitLine().count()).toBe(0);
+    await win.emit("sim-connection", {
+      source: "xplane",
+      state: "disconnected",
+      reason: "no-answer",
+      address: "127.0.0.1:49000",
+    });
+    expect(await statusLine().innerText()).toBe(
+      "X-Plane: not connected, no answer from 127.0.0.1:49000",
+    );
+    await win.emit("sim-status", { source: "mock", connected: true });
+    expect(await statusLine().innerText()).toBe("No simulator connected: these are demo values.");
   });
 
   it("stays one whole line above the list in a 420 px window, in French too", async () => {
     await page.setViewportSize({ width: 420, height: 800 });
     await win.startWith({ "fdc:settings": { locale: "fr", xplaneAddress: "sim-pc" } });
     const fits = () =>
-      waitLine().evaluate((line) => {
+      statusLine().evaluate((line) => {
         const rows = document.querySelector("ol.rows")!.getBoundingClientRect();
         return {
-          whole: line.scrollWidth <= line.clientWidth,
+          whole: line.getBoundingClientRect().height <= 40,
           aboveList: line.getBoundingClientRect().bottom <= rows.top,
         };
       });
     const expected = { whole: true, aboveList: true };
 
     await win.emit("sim-status", { source: "msfs", connected: false });
-    expect(await waitLine().innerText()).toBe(
-      "MSFS : indiquez l'adresse SimConnect dans les Paramètres",
-    );
-    expect(await fits()).toEqual(expected);
-    await win.emit("sim-status", { source: "xplane", connected: false });
-    expect(await waitLine().innerText()).toBe("En attente de X-Plane à sim-pc");
+    await win.emit("sim-connection", refused);
+    expect(await statusLine().innerText()).toContain("MSFS : non connecté");
     expect(await fits()).toEqual(expected);
   });
 });
