@@ -13,7 +13,8 @@ public:
     virtual ~KeyGrabber() = default;
     // Why this session cannot grab keys at all (e.g. "not-x11"), or empty when it can.
     virtual std::optional<std::string> unavailable() = 0;
-    // False when the combination could not be grabbed (taken by another program, or unknown).
+    // False when the combination could not be grabbed (taken by another program, unknown, or one
+    // the grabber cannot tell apart when pressed).
     virtual bool grab(const std::string& accelerator, std::function<void()> on_press) = 0;
     virtual void release(const std::string& accelerator) = 0;
 };

@@ -37,6 +37,12 @@ bool KeybinderGrabber::grab(const std::string& accelerator, std::function<void()
     GdkModifierType modifiers{};
     gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
     if (key == 0 || handlers_.contains(accelerator)) return false;
+    // keybinder matches a press by the key Shift makes of it ("P"), never by the bound one ("p"):
+    // such a grab would take the key from every program and never call back.
+    if ((modifiers & GDK_SHIFT_MASK) != 0 && key != GDK_KEY_space &&
+        gdk_keyval_to_unicode(key) != 0) {
+        return false;
+    }
     auto handler = std::make_unique<std::function<void()>>(std::move(on_press));
     if (!keybinder_bind(accelerator.c_str(), on_key, handler.get())) return false;
     handlers_[accelerator] = std::move(handler);

@@ -90,7 +90,8 @@ export const en = {
     clear: "Clear",
     noButton: "None",
     buttonName: "{device}, button {button}",
-    keyRefused: "The desktop or another program already uses {key}: press other keys here.",
+    keyRefused:
+      "{key} cannot be taken for the whole desktop: the desktop or another program may hold it. Press other keys here.",
     noController: "No controller found. Connect a joystick or yoke, then bind again.",
     "not-x11":
       "This session cannot grab keys for the whole desktop (Wayland). Use controller buttons, or log in to an X11 session.",

@@ -93,7 +93,7 @@ export const fr: Messages = {
     noButton: "Aucun",
     buttonName: "{device}, bouton {button}",
     keyRefused:
-      "Le bureau ou un autre programme utilise déjà {key} : appuyez ici sur d'autres touches.",
+      "{key} ne peut pas être pris pour tout le bureau : le bureau ou un autre programme l'utilise peut-être. Appuyez ici sur d'autres touches.",
     noController: "Aucune manette trouvée. Branchez un joystick ou un manche, puis recommencez.",
     "not-x11":
       "Cette session ne peut pas capturer de touches pour tout le bureau (Wayland). Utilisez les boutons de manette, ou ouvrez une session X11.",

@@ -25,19 +25,20 @@ export interface ControlSettings {
 }
 
 /**
- * Ctrl+Alt+Shift with a letter: C to check, N for next, B for back, P for phase. The common
- * desktops keep Ctrl+Alt and Ctrl+Alt+Shift with arrows and paging keys for workspaces and
- * shutting down, Ctrl+Alt with letters for their own tools (terminal, lock), and Ctrl+Alt on
- * Windows is AltGr, which types characters; simulators rarely bind three modifiers.
+ * Ctrl+Alt+Shift with F5 to F8, side by side: tick, previous item, next item, next phase. The
+ * common desktops keep Ctrl+Alt and Ctrl+Alt+Shift with arrows and paging keys for workspaces and
+ * shutting down, Ctrl+Alt with letters for their own tools, Ctrl+Alt with F-keys for the text
+ * consoles (with Shift they stay plain F-keys), and Ctrl+Alt on Windows is AltGr, which types
+ * characters; simulators rarely bind three modifiers.
  */
 export const defaultControls: Readonly<ControlSettings> = {
   keys: false,
   buttons: false,
   bindings: {
-    "tick-item": { key: "<Control><Alt><Shift>c", button: null },
-    "next-item": { key: "<Control><Alt><Shift>n", button: null },
-    "previous-item": { key: "<Control><Alt><Shift>b", button: null },
-    "next-phase": { key: "<Control><Alt><Shift>p", button: null },
+    "tick-item": { key: "<Control><Alt><Shift>F5", button: null },
+    "next-item": { key: "<Control><Alt><Shift>F7", button: null },
+    "previous-item": { key: "<Control><Alt><Shift>F6", button: null },
+    "next-phase": { key: "<Control><Alt><Shift>F8", button: null },
   },
 };
 
@@ -131,10 +132,14 @@ const namedKeys: Readonly<Record<string, string>> = {
   Slash: "slash",
 };
 
+// Keys that Shift turns into another character: a desktop-wide grab of them with Shift is
+// taken but never reported, so they are not offered with it.
+const shiftedCharacter = /^(Key[A-Z]|Digit[0-9]|Numpad[0-9]|Minus|Equal|Comma|Period|Slash)$/;
+
 /**
  * The combination a key press in the page names, in the core's form; undefined for a press of a
- * modifier alone, a key the core does not take, or a key without a modifier (grabbed for the
- * whole desktop, a bare key would be taken from the simulator).
+ * modifier alone, a key the core does not take, a character key with Shift, or a key without a
+ * modifier (grabbed for the whole desktop, a bare key would be taken from the simulator).
  */
 export function acceleratorOf(press: {
   code: string;
@@ -146,6 +151,7 @@ export function acceleratorOf(press: {
   const modifiers = modifierNames.filter(([flag]) => press[flag as keyof typeof press]);
   if (modifiers.length === 0) return undefined;
   const { code } = press;
+  if (press.shiftKey && shiftedCharacter.test(code)) return undefined;
   let key: string | undefined = namedKeys[code];
   if (/^Key[A-Z]$/.test(code)) key = code.slice(3).toLowerCase();
   else if (/^Digit[0-9]$/.test(code)) key = code.slice(5);

@@ -128,6 +128,22 @@ describe("control settings", () => {
     ["Shift+F5", press("F5", { shift: true }), "<Shift>F5"],
     ["Alt+K", press("KeyK", { alt: true }), "<Alt>k"],
     ["Ctrl+numpad 4", press("Numpad4", { ctrl: true }), "<Control>KP_4"],
+    [
+      "Ctrl+Alt+Shift+F5",
+      press("F5", { ctrl: true, alt: true, shift: true }),
+      "<Control><Alt><Shift>F5",
+    ],
+    [
+      "Ctrl+Alt+Shift+Space",
+      press("Space", { ctrl: true, alt: true, shift: true }),
+      "<Control><Alt><Shift>space",
+    ],
+    [
+      "Ctrl+Shift+K: Shift makes another character",
+      press("KeyK", { ctrl: true, shift: true }),
+      undefined,
+    ],
+    ["Alt+Shift+1", press("Digit1", { alt: true, shift: true }), undefined],
     ["a bare key", press("KeyK", {}), undefined],
     ["a modifier alone", press("ControlLeft", { ctrl: true }), undefined],
     ["a key the core does not take", press("IntlBackslash", { alt: true }), undefined],
