@@ -146,6 +146,15 @@ describe("FakeCore", () => {
     expect(core.capturing).toBe("next-item");
     await core.invoke("stop_control_capture");
     expect(core.capturing).toBeNull();
+
+    const failed: unknown[] = [];
+    core.listen("control-capture-failed", (payload) => failed.push(payload));
+    core.controllersConnected = 0;
+    await core.invoke("start_control_capture", { action: "tick-item" });
+    expect([core.capturing, failed]).toEqual([
+      null,
+      [{ action: "tick-item", reason: "no-controller" }],
+    ]);
   });
 
   test("hands the window every stored document and the copies put aside at start", async () => {

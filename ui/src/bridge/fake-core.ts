@@ -67,6 +67,8 @@ export class FakeCore implements Bridge {
   readonly keysTaken = new Set<string>();
   /** The action waiting for a controller button, null when none is. */
   capturing: ControlAction | null = null;
+  /** How many controllers are connected: with none, a capture ends at once, as the core's does. */
+  controllersConnected = 1;
   updatesEnabled = false;
   version = "0.2.2";
   restarts = 0;
@@ -257,7 +259,9 @@ export class FakeCore implements Bridge {
     set_controls: (args) => this.#applyControls(controlsArg(args)),
     start_control_capture: (args) => {
       const name = stringArg("start_control_capture", args, "action");
-      this.capturing = controlAction("start_control_capture", name);
+      const action = controlAction("start_control_capture", name);
+      if (this.controllersConnected > 0) this.capturing = action;
+      else this.emit("control-capture-failed", { action, reason: "no-controller" });
       return null;
     },
     stop_control_capture: () => {
