@@ -7,8 +7,8 @@ connected says that none was found."""
 import re
 import unittest
 
-from harness import wait_for
-from main_window import FreshWindowTest, button
+from harness import Session, wait_for
+from main_window import FreshWindowTest, MainWindow, button
 
 CONTROL, ALT, DOWN = "\ue009", "\ue00a", "\ue015"
 NEXT_PHASE = "ctrl+alt+shift+F8"
@@ -87,6 +87,27 @@ class DesktopKeysTest(FreshWindowTest):
         self.display.x11(["xdotool", "key", NEXT_PHASE])
         wait_for(self.f8_presses_seen_by_other_window, 10, "the key to reach the other window")
         self.assertEqual(self.phase(), second)
+
+    def test_keys_left_on_are_grabbed_at_the_next_start(self):
+        self.switch_keys(True)
+        stored = self.workspace.app_folder / "settings.json"
+        wait_for(lambda: '"keys":true' in stored.read_text(), 10, "the settings stored")
+        self.session.close()
+        self.session = Session(self.workspace)
+        self.page = MainWindow(self.session)
+
+        first = self.phase()
+        self.focus_other_window()
+        # The page sends the stored keys once its checklist is shown: a press that comes before
+        # reaches the other window, and the next one is tried.
+        for _ in range(10):
+            self.display.x11(["xdotool", "key", NEXT_PHASE])
+            try:
+                wait_for(lambda: self.phase() != first, 2, "the next phase")
+                return
+            except AssertionError:
+                continue
+        self.fail("the stored keys were not grabbed at start")
 
     def test_binding_a_button_with_no_controller_says_so_and_stops(self):
         self.open_controls()
