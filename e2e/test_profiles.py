@@ -59,6 +59,19 @@ class ProfilesTest(FreshWindowTest):
                  "c172-1.json in Downloads")
         self.assertEqual(first.read_text(encoding="utf-8"), "kept")
         self.assertFalse(second.read_bytes().startswith(b"\xef\xbb\xbf"))
+        # The dialog says where the file went.
+        wait_for(lambda: self.page.text("download-notice") == f"Saved as {second}", 10,
+                 "the saved path shown")
+
+    def test_download_all_says_where_the_archive_went(self):
+        downloads = self.workspace.root / "home" / "Downloads"
+        self.page.click_path("//*[@data-testid='settings-menu']//button")
+        self.page.click_path(button("Export"))
+        self.page.click_path("//*[@role='dialog']" + button("Download all aircraft (.zip)"))
+        archive = downloads / "quilmora-avions.zip"
+        wait_for(lambda: archive.exists() and archive.stat().st_size > 0, 30, "the archive saved")
+        wait_for(lambda: self.page.text("download-notice") == f"Saved as {archive}", 10,
+                 "the saved path shown")
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@ import {
   SettingsStore,
 } from "../settings/settings-store.svelte";
 import { ThemeStore } from "../theme/theme-store.svelte";
+import { DownloadNotice } from "./download-notice.svelte";
 import { UndoableActions } from "./undoable-actions";
 import { UndoNotice } from "./undo-notice.svelte";
 
@@ -23,6 +24,7 @@ export interface AppStores extends EngineStores {
   controls: ControlsStore;
   undoNotice: UndoNotice;
   undoable: UndoableActions;
+  downloads: DownloadNotice;
 }
 
 export interface AppStoreOptions {
@@ -49,6 +51,7 @@ export function createAppStores({ storage, bridge, screen }: AppStoreOptions): A
     controls: new ControlsStore(bridge, settings, screen === "main"),
     undoNotice,
     undoable: new UndoableActions(engine.checklist, undoNotice),
+    downloads: new DownloadNotice(bridge),
   };
 }
 

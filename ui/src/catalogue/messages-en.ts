@@ -448,6 +448,8 @@ export const en = {
     allAircraft: "All aircraft",
     downloadAllZip: "Download all aircraft (.zip)",
     zipHint: "A ZIP archive with one JSON file per aircraft ({count}).",
+    downloadStarted: "{name} is handed to the browser's downloads.",
+    downloadSaved: "Saved as {path}",
   },
   undo: {
     region: "Undo the last change",

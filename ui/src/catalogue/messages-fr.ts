@@ -453,6 +453,8 @@ export const fr: Messages = {
     allAircraft: "Tous les avions",
     downloadAllZip: "Télécharger tous les avions (.zip)",
     zipHint: "Une archive ZIP avec un fichier JSON par avion ({count}).",
+    downloadStarted: "{name} est confié aux téléchargements du navigateur.",
+    downloadSaved: "Enregistré sous {path}",
   },
   undo: {
     region: "Annuler la dernière modification",
