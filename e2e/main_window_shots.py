@@ -13,6 +13,7 @@ from harness import application, wait_for
 from main_window import MainWindow
 
 SIZES = [(1280, 800), (400, 700)]
+ESCAPE = "\ue00c"
 THEMES = ["night", "day", "nvg"]
 
 
@@ -35,6 +36,30 @@ def shoot(display, window, path):
     display.x11(["import", "-window", window, str(path)])
 
 
+def choose_theme(main_window, theme):
+    """Chooses the theme as the pilot would: in a compact window the choices are in a menu."""
+    session = main_window.session
+    in_menu = session.execute(
+        "return document.querySelector('[data-testid=\"theme-menu\"]') !== null;")
+    if in_menu:
+        main_window.click('[data-testid="theme-menu"] > button')
+    main_window.click(f'[data-testid="theme-selector"] .{theme}')
+    if in_menu:
+        main_window.press(ESCAPE)
+    wait_for(lambda: session.execute(
+        "return document.documentElement.dataset.theme;") == theme, 10, "the theme")
+
+
+def show_each_tick_source(main_window):
+    """Answers the first start's question with the demo and ticks the first row by hand, so that
+    the shots show the mock's ticks beside the pilot's."""
+    if main_window.session.execute(
+            "return document.querySelector('[data-testid=\"sim-choice-mock\"]') !== null;"):
+        main_window.click('[data-testid="sim-choice-mock"]')
+    main_window.click("[data-item='preflight']")
+    wait_for(lambda: main_window.ticked("preflight"), 10, "the hand tick")
+
+
 def shoot_sizes(folder, sizes, name):
     """One screenshot per size and theme, each saved as `name(theme, width, height)` in `folder`."""
     folder = Path(folder)
@@ -43,14 +68,15 @@ def shoot_sizes(folder, sizes, name):
         main_window = MainWindow(session)
         window = wait_for(display.app_window, 20, "the window")
         main_window.wait_for_mock_tick()
+        show_each_tick_source(main_window)
         for width, height in sizes:
             display.x11(["xdotool", "windowsize", window, str(width), str(height)])
             wait_for(lambda: window_geometry(display, window)[2:] == (width, height), 10,
                      "the window's new size")
+            wait_for(lambda: session.execute("return innerWidth;") == width, 10,
+                     "the page to follow")
             for theme in THEMES:
-                main_window.click(f'[data-testid="theme-selector"] .{theme}')
-                wait_for(lambda: session.execute(
-                    "return document.documentElement.dataset.theme;") == theme, 10, "the theme")
+                choose_theme(main_window, theme)
                 settle(session)
                 shoot(display, window, folder / name(theme, width, height))
 

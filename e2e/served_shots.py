@@ -20,6 +20,8 @@ def main(folder):
     try:
         phone = Browser(workspace, "phone", phone=True)
         phone.open(core.pairing_url())
+        # Paired once the page shows: the device's cookie is set by then.
+        MainWindow(phone)
         for theme in THEMES:
             # The theme belongs to the screen: it lives in the phone's own storage.
             phone.execute("localStorage.setItem('fdc:theme', JSON.stringify({theme: arguments[0]}));",
