@@ -23,7 +23,7 @@ const box = async (testId: string) => (await page.getByTestId(testId).boundingBo
 describe("start-up and the simulator source", () => {
   it("sends the stored source once, after the subscriptions, and again on each choice", async () => {
     await win.startWith({ "fdc:settings": { simSource: "msfs", alwaysOnTop: false } });
-    await expect.poll(() => win.coreLog()).toHaveLength(10);
+    await expect.poll(() => win.coreLog()).toHaveLength(11);
     const log = await win.coreLog();
     expect(log).toContain('set_always_on_top {"value":false}');
     expect(log).toContain('set_dark_preference {"value":true}');
@@ -43,8 +43,8 @@ describe("start-up and the simulator source", () => {
     ]);
 
     await page.getByLabel("Simulator source").selectOption("xplane");
-    await expect.poll(() => win.coreLog()).toHaveLength(11);
-    expect((await win.coreLog())[10]).toBe('set_sim_source {"source":"xplane"}');
+    await expect.poll(() => win.coreLog()).toHaveLength(12);
+    expect((await win.coreLog())[11]).toBe('set_sim_source {"source":"xplane"}');
     await expect.poll(() => win.stored("fdc:settings")).toMatchObject({ simSource: "xplane" });
   });
 

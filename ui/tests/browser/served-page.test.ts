@@ -178,7 +178,7 @@ it("runs on the fake core where nothing answers for the core, as under the devel
   opened = await openPage(inject("pagesDir"), "served", { waitReady: false });
   const { page } = opened;
   await page.getByTestId("main-view").waitFor();
-  await expect.poll(() => page.getByTestId("sim-chip").innerText()).toMatch(/MOCK/);
+  await expect.poll(() => page.getByTestId("sim-chip").innerText()).toMatch(/Demo data/);
   expect(await page.getByTestId("pin-button").count()).toBe(1);
 });
 

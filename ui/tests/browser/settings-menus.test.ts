@@ -111,7 +111,7 @@ describe("the settings menu", () => {
     expect(await page.getByRole("button", { name: "Tout cocher" }).isVisible()).toBe(true);
     await win.restart();
     expect(await page.getByRole("button", { name: "Tout cocher" }).isVisible()).toBe(true);
-    expect(await page.getByTestId("sim-chip").innerText()).toBe("AUCUN SIM");
+    expect(await page.getByTestId("sim-chip").innerText()).toBe("Aucun sim");
   });
 
   it("closes itself and opens the export dialog", async () => {
