@@ -28,7 +28,7 @@ void SimWorker::pass() {
         if (reading.connected != last_connected_) {
             // A held state came before the change of connection.
             if (held_) publish_held();
-            if (!reading.connected) forget_identity(current_);
+            if (!reading.connected) forget_state_and_identity();
             publish(kSimStatusEvent, to_json(SimStatus{current_, reading.connected}));
             last_connected_ = reading.connected;
         }
@@ -81,6 +81,14 @@ void SimWorker::offer_identity(const SimReading& reading) {
     if (!reading.connected || !reading.identity || reading.identity == sent_identity_) return;
     sent_identity_ = reading.identity;
     publish(kAircraftIdentityEvent, to_json(current_, sent_identity_));
+}
+
+// The pages drop their state when the link goes: whatever comes back is sent again, even the
+// same values.
+void SimWorker::forget_state_and_identity() {
+    forget_identity(current_);
+    last_state_.reset();
+    sent_state_.reset();
 }
 
 // The pages may be showing an aircraft the source no longer has; both values go back to null.

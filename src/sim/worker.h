@@ -42,6 +42,7 @@ private:
     void publish_held();
     void offer_identity(const SimReading& reading);
     void forget_identity(SimSource source);
+    void forget_state_and_identity();
     void tell_connection(LinkReason reason);
 
     std::shared_ptr<SimControl> control_;

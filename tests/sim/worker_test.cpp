@@ -240,16 +240,18 @@ TEST_F(WorkerTest, StateHoldingNaNIsPublishedOnceUntilSomethingChanges) {
                                           R"(aircraft-state {"speed.ias":null})"));
 }
 
-TEST_F(WorkerTest, RegainedConnectionWithSameValuesPublishesOnlyStatus) {
+// The pages drop the state with the link, so the same values are sent again when it returns.
+TEST_F(WorkerTest, RegainedConnectionSendsItsStateAgainEvenUnchanged) {
     scripts[SimSource::xplane] = {SimReading{brake_set(), true}, SimReading{std::nullopt, false},
-                                  SimReading{brake_set(), true}};
+                                  SimReading{brake_set(), true}, SimReading{brake_set(), true}};
     control->select(SimSource::xplane);
-    passes(4);
+    passes(5);
     EXPECT_THAT(sink.lines(), ElementsAre(R"(sim-status {"source":"xplane","connected":false})",
                                           R"(sim-status {"source":"xplane","connected":true})",
                                           R"(aircraft-state {"parkingBrake":true})",
                                           R"(sim-status {"source":"xplane","connected":false})",
-                                          R"(sim-status {"source":"xplane","connected":true})"));
+                                          R"(sim-status {"source":"xplane","connected":true})",
+                                          R"(aircraft-state {"parkingBrake":true})"));
 }
 
 TEST_F(WorkerTest, NewSourceStartsFromNothing) {
