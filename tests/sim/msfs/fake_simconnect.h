@@ -29,22 +29,29 @@ inline Message message_of_kind(std::uint32_t kind, std::size_t size = sizeof(sc:
     return bytes;
 }
 
-// Data for `request_id` of `define_id`, with `values` as its values and their count.
-inline Message data_message(std::uint32_t request_id, std::uint32_t define_id,
-                            const std::vector<double>& values) {
+// A data message for `request_id` of `define_id` with `count` values in `value_bytes` bytes,
+// all zero after its fields.
+inline Message empty_data_message(std::uint32_t request_id, std::uint32_t define_id,
+                                  std::size_t count, std::size_t value_bytes) {
     sc::RecvSimObjectData fields{};
     fields.header.id = sc::kRecvSimObjectData;
-    fields.header.size = static_cast<std::uint32_t>(sizeof fields + values.size() * sizeof(double));
+    fields.header.size = static_cast<std::uint32_t>(sizeof fields + value_bytes);
     fields.define_id = define_id;
     fields.request_id = request_id;
     fields.entry_number = fields.out_of = 1;
-    fields.define_count = static_cast<std::uint32_t>(values.size());
+    fields.define_count = static_cast<std::uint32_t>(count);
     Message bytes(fields.header.size);
     std::memcpy(bytes.data(), &fields, sizeof fields);
+    return bytes;
+}
+
+// Data for `request_id` of `define_id`, with `values` as its values and their count.
+inline Message data_message(std::uint32_t request_id, std::uint32_t define_id,
+                            const std::vector<double>& values) {
+    const std::size_t size = values.size() * sizeof(double);
+    Message bytes = empty_data_message(request_id, define_id, values.size(), size);
     // An empty list may hold no storage at all, and memcpy takes no null pointer even for nothing.
-    if (!values.empty()) {
-        std::memcpy(bytes.data() + sizeof fields, values.data(), values.size() * sizeof(double));
-    }
+    if (!values.empty()) std::memcpy(bytes.data() + sc::kDataValuesOffset, values.data(), size);
     return bytes;
 }
 
@@ -55,17 +62,9 @@ inline Message data_message(const std::array<double, 17>& values, std::uint32_t 
 // Data for `request_id` of `define_id` whose values are texts, each zero-padded to `width` bytes.
 inline Message text_data_message(std::uint32_t request_id, std::uint32_t define_id,
                                  const std::vector<std::string>& texts, std::size_t width = 256) {
-    sc::RecvSimObjectData fields{};
-    fields.header.id = sc::kRecvSimObjectData;
-    fields.header.size = static_cast<std::uint32_t>(sizeof fields + texts.size() * width);
-    fields.define_id = define_id;
-    fields.request_id = request_id;
-    fields.entry_number = fields.out_of = 1;
-    fields.define_count = static_cast<std::uint32_t>(texts.size());
-    Message bytes(fields.header.size);
-    std::memcpy(bytes.data(), &fields, sizeof fields);
+    Message bytes = empty_data_message(request_id, define_id, texts.size(), texts.size() * width);
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        std::memcpy(bytes.data() + sizeof fields + i * width, texts[i].data(),
+        std::memcpy(bytes.data() + sc::kDataValuesOffset + i * width, texts[i].data(),
                     std::min(texts[i].size(), width));
     }
     return bytes;
