@@ -13,11 +13,13 @@ namespace quilmora {
 // destruction. A TCP connection is one; on Windows a named pipe is another.
 class ByteStream {
 public:
-    enum class State { connecting, connected, failed };
+    // `refused`: the peer's host answered that nothing listens there; a failure that the
+    // pilot is told apart from the others.
+    enum class State { connecting, connected, failed, refused };
 
     virtual ~ByteStream() = default;
-    // Where the connect stands; `connected` and `failed` are final, except that a failed send
-    // or receive turns a connected stream into a failed one.
+    // Where the connect stands; `connected`, `failed` and `refused` are final, except that a
+    // failed send or receive turns a connected stream into a failed one.
     virtual State state() = 0;
     // Bytes taken from `bytes`, zero when the connection takes none now; nothing once the
     // connection has failed.

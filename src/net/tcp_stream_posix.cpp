@@ -16,6 +16,10 @@ bool would_block(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
 }
 
+ByteStream::State failure_of(int error) {
+    return error == ECONNREFUSED ? ByteStream::State::refused : ByteStream::State::failed;
+}
+
 class PosixTcpStream final : public ByteStream {
 public:
     PosixTcpStream(int fd, State state) : fd_(fd), state_(state) {}
@@ -30,12 +34,12 @@ public:
         int error = 0;
         socklen_t size = sizeof error;
         if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
-        state_ = error == 0 ? State::connected : State::failed;
+        state_ = error == 0 ? State::connected : failure_of(error);
         return state_;
     }
 
     std::optional<std::size_t> send(std::span<const std::byte> bytes) override {
-        if (state_ == State::failed) return std::nullopt;
+        if (has_failed()) return std::nullopt;
         if (bytes.empty()) return 0;
         // MSG_NOSIGNAL: a peer that has gone turns into an error here, not a SIGPIPE.
         const ssize_t sent = ::send(fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -46,7 +50,7 @@ public:
     }
 
     std::optional<std::size_t> receive(std::span<std::byte> buffer) override {
-        if (state_ == State::failed) return std::nullopt;
+        if (has_failed()) return std::nullopt;
         if (buffer.empty()) return 0;
         const ssize_t length = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (length > 0) return static_cast<std::size_t>(length);
@@ -56,6 +60,8 @@ public:
     }
 
 private:
+    bool has_failed() const { return state_ == State::failed || state_ == State::refused; }
+
     int fd_;
     State state_;
 };
@@ -83,6 +89,10 @@ std::unique_ptr<ByteStream> open_tcp_stream(const std::string& host, std::uint16
     }
     if (errno == EINPROGRESS) {
         return std::make_unique<PosixTcpStream>(fd, ByteStream::State::connecting);
+    }
+    // On a loopback address the refusal comes at once; it is reported like a later one.
+    if (errno == ECONNREFUSED) {
+        return std::make_unique<PosixTcpStream>(fd, ByteStream::State::refused);
     }
     ::close(fd);
     return nullptr;

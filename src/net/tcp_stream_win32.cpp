@@ -25,13 +25,17 @@ public:
             0) {
             error = ::WSAGetLastError();
         }
-        const bool refused = (ready.revents & (POLLERR | POLLHUP)) != 0;
-        state_ = error == 0 && !refused ? State::connected : State::failed;
+        const bool failed = (ready.revents & (POLLERR | POLLHUP)) != 0;
+        if (error == 0 && !failed) {
+            state_ = State::connected;
+        } else {
+            state_ = error == WSAECONNREFUSED ? State::refused : State::failed;
+        }
         return state_;
     }
 
     std::optional<std::size_t> send(std::span<const std::byte> bytes) override {
-        if (state_ == State::failed) return std::nullopt;
+        if (has_failed()) return std::nullopt;
         if (bytes.empty()) return 0;
         const int sent = ::send(socket_, reinterpret_cast<const char*>(bytes.data()),
                                 static_cast<int>(bytes.size()), 0);
@@ -42,7 +46,7 @@ public:
     }
 
     std::optional<std::size_t> receive(std::span<std::byte> buffer) override {
-        if (state_ == State::failed) return std::nullopt;
+        if (has_failed()) return std::nullopt;
         if (buffer.empty()) return 0;
         const int length = ::recv(socket_, reinterpret_cast<char*>(buffer.data()),
                                   static_cast<int>(buffer.size()), 0);
@@ -53,6 +57,8 @@ public:
     }
 
 private:
+    bool has_failed() const { return state_ == State::failed || state_ == State::refused; }
+
     SOCKET socket_;
     State state_;
 };

@@ -126,6 +126,12 @@ nlohmann::json status_line(const char* source, bool connected) {
     return {{"event", "sim-status"}, {"payload", {{"source", source}, {"connected", connected}}}};
 }
 
+nlohmann::json connection_line(const char* source, const char* state, const char* reason) {
+    return {{"event", "sim-connection"},
+            {"payload",
+             {{"source", source}, {"state", state}, {"reason", reason}, {"address", nullptr}}}};
+}
+
 nlohmann::json state_line(double x) {
     return {{"event", "aircraft-state"},
             {"payload", nlohmann::json::parse(to_json(mock_state_at(x)).dump())}};
@@ -133,23 +139,31 @@ nlohmann::json state_line(double x) {
 
 TEST_F(HeadlessOnFakeTime, PrintsOneWholeMockCycleThenObeysASwitch) {
     // 150 passes of 100 ms: the start sequence, then each state as the cycle reaches it.
-    std::vector<nlohmann::json> expected{status_line("mock", false), status_line("mock", true),
-                                         state_line(0)};
+    std::vector<nlohmann::json> expected{
+        status_line("mock", false), connection_line("mock", "connecting", "no-data-yet"),
+        status_line("mock", true), connection_line("mock", "connected", "connected"),
+        state_line(0)};
     for (double x : {2.0, 4.0, 6.0, 8.0, 10.0, 0.0}) expected.push_back(state_line(x));
     EXPECT_EQ(lines_after_passes(151), expected);
 
     command(R"({"id":9,"command":"set_sim_source","args":{"source":"msfs"}})");
-    EXPECT_EQ(
-        lines_after_passes(1),
-        (std::vector<nlohmann::json>{nlohmann::json::parse(R"({"id":9,"ok":true,"value":null})"),
-                                     status_line("msfs", false)}));
+    EXPECT_EQ(lines_after_passes(1),
+              (std::vector<nlohmann::json>{
+                  nlohmann::json::parse(R"({"id":9,"ok":true,"value":null})"),
+                  status_line("msfs", false), connection_line("msfs", "connecting", "no-data-yet"),
+                  connection_line("msfs", "disconnected", "no-answer")}));
 }
 
-// This build has no SimConnect library, so the source reports not connected and stays quiet.
+// This build has no SimConnect library, so the source reports not connected, says that nothing
+// answers, and stays quiet.
 TEST_F(HeadlessOnFakeTime, MsfsWithoutTheLibraryPrintsOneStatusAndThenNothing) {
     lines_after_passes(1);
     command(R"({"id":1,"command":"set_sim_source","args":{"source":"msfs"}})");
-    EXPECT_EQ(lines_after_passes(1).back(), status_line("msfs", false));
+    EXPECT_EQ(lines_after_passes(1),
+              (std::vector<nlohmann::json>{
+                  nlohmann::json::parse(R"({"id":1,"ok":true,"value":null})"),
+                  status_line("msfs", false), connection_line("msfs", "connecting", "no-data-yet"),
+                  connection_line("msfs", "disconnected", "no-answer")}));
     EXPECT_THAT(lines_after_passes(50), ::testing::IsEmpty());
 }
 
@@ -158,7 +172,9 @@ TEST_F(HeadlessOnFakeTime, MsfsWithoutTheLibraryPrintsOneStatusAndThenNothing) {
 TEST(HeadlessProcess, StartsTheMockLinkAnswersCommandsAndEndsWithItsInput) {
     testing::ChildProcess child({binary(), "--headless"});
     EXPECT_EQ(next_json(child, 5s), status_line("mock", false));
+    EXPECT_EQ(next_json(child, 5s), connection_line("mock", "connecting", "no-data-yet"));
     EXPECT_EQ(next_json(child, 5s), status_line("mock", true));
+    EXPECT_EQ(next_json(child, 5s), connection_line("mock", "connected", "connected"));
     EXPECT_EQ(next_json(child, 5s), state_line(0));
 
     child.write_line(R"({"id":9,"command":"updates_enabled"})");

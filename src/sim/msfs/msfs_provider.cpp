@@ -24,6 +24,11 @@ constexpr double kLivenessRequestSeconds = 3.0;
 // Three unanswered liveness requests: the simulator is hung or the link died without closing.
 constexpr double kSilenceLimitSeconds = 10.0;
 
+// A refusal is told as such; any other failure to reach the simulator is silence.
+LinkReason failure_reason(sc::HResult result) {
+    return result == sc::kRefused ? LinkReason::refused : LinkReason::no_answer;
+}
+
 template <class T>
 T read_front(std::span<const std::byte> bytes) {
     T value;
@@ -58,6 +63,7 @@ void MsfsProvider::connect() {
     watched_.forget_values();
     last_data_at_.reset();
     close_connection();
+    link_ = LinkReason::no_data_yet;
     last_attempt_at_ = clock_.now();
     open_connection();
 }
@@ -85,6 +91,7 @@ void MsfsProvider::watch(const WatchedVariables& variables) {
 SimReading MsfsProvider::current_reading() {
     SimReading reading;
     reading.problems = watched_.take_problems();
+    reading.link = link_;
     if (!is_fresh()) return reading;
     reading.connected = true;
     reading.identity = identity_;
@@ -97,7 +104,10 @@ void MsfsProvider::open_connection() {
     sc::Handle handle = nullptr;
     const sc::HResult result = api_.open(&handle, kClientName, nullptr, 0, nullptr, 0);
     // Registration waits for the simulator's open message.
-    if (result != sc::kOk || handle == nullptr) return;
+    if (result != sc::kOk || handle == nullptr) {
+        link_ = failure_reason(result);
+        return;
+    }
     connection_ = handle;
     last_heard_at_ = clock_.now();
     last_asked_at_.reset();
@@ -128,6 +138,7 @@ void MsfsProvider::drain() {
         if (result != sc::kOk) {
             // Any other failure means the link itself is gone, as when the simulator dies
             // without a quit message; a fresh connection is the only way back.
+            link_ = failure_reason(result);
             end_connection();
             return;
         }
@@ -145,6 +156,7 @@ void MsfsProvider::drain() {
 void MsfsProvider::check_liveness() {
     const MonoTime now = clock_.now();
     if (seconds_between(last_heard_at_, now) > kSilenceLimitSeconds) {
+        link_ = LinkReason::no_answer;
         end_connection();
         return;
     }
@@ -169,6 +181,8 @@ MsfsProvider::Next MsfsProvider::handle_message(std::span<const std::byte> messa
 
     switch (header.id) {
         case sc::kRecvOpen:
+            // The simulator answered: what is missing now is its data.
+            link_ = LinkReason::no_data_yet;
             // A connection that refuses a call is broken and will never deliver data.
             if (!register_data() || !ask_liveness()) return Next::end_connection;
             watched_.attach(connection_);  // defined from the end of this poll on

@@ -65,6 +65,9 @@ private:
     MonoTime last_attempt_at_;
     std::optional<MonoTime> last_data_at_;
     MonoTime last_heard_at_;  // the open, or the connection's last message
+    // Why not connected: kept from the last failure until the simulator answers again, so that
+    // each new attempt does not hide it.
+    LinkReason link_ = LinkReason::no_data_yet;
     std::optional<MonoTime>
         last_asked_at_;  // the last liveness request; none before the open message
 };

@@ -14,6 +14,9 @@ using HResult = std::int32_t;  // a Windows HRESULT: zero is success, negative i
 constexpr HResult kOk = 0;
 // The generic failure (E_FAIL); GetNextDispatch also answers it when no message is waiting.
 constexpr HResult kFail = static_cast<HResult>(0x80004005u);
+// Nothing listens at the simulator's address (WSAECONNREFUSED as an HRESULT): told to the pilot
+// apart from other failures, since it usually means a wrong port.
+constexpr HResult kRefused = static_cast<HResult>(0x8007274Du);
 
 // Enumeration values of the API, by their position in its enumerations.
 constexpr std::uint32_t kDataTypeFloat64 = 4;

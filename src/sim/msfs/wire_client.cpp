@@ -146,6 +146,8 @@ private:
                 return kFail;
             case ByteStream::State::failed:
                 return fail(kLinkLost);
+            case ByteStream::State::refused:
+                return fail(kRefused);
             case ByteStream::State::connected:
                 break;
         }

@@ -38,7 +38,7 @@ public:
     WireClient& operator=(const WireClient&) = delete;
 
     // Starts the connect and queues the open message: kOk with a handle unless the connect
-    // failed at once. Ends a connection that is still open.
+    // failed at once (kRefused where nothing listens). Ends a connection that is still open.
     HResult open(Handle* handle, const char* name, void* window, std::uint32_t user_event,
                  void* event, std::uint32_t config_index) override;
     HResult add_to_data_definition(Handle handle, std::uint32_t define_id, const char* variable,

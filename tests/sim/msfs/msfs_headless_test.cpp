@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <boost/asio/ip/tcp.hpp>
 #include <cstdlib>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -86,6 +87,29 @@ TEST_F(MsfsHeadless, OpensRegistersAndTurnsDataIntoStates) {
         send_data));
 
     // Freshness and reopening after a quit are the provider's, stepped on a fake clock.
+    child.close_stdin();
+    EXPECT_EQ(child.wait(5s), 0);
+}
+
+// A wrong port, one bound here and never listening: the pilot reads that the connection was
+// refused, with the address tried.
+TEST_F(MsfsHeadless, AWrongPortPrintsThatTheConnectionWasRefused) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor closed(io);
+    closed.open(boost::asio::ip::tcp::v4());
+    closed.bind({boost::asio::ip::address_v4::loopback(), 0});
+    const std::string address = "127.0.0.1:" + std::to_string(closed.local_endpoint().port());
+    child.write_line(json{{"id", 1},
+                          {"command", "set_sim_address"},
+                          {"args", {{"source", "msfs"}, {"address", address}}}}
+                         .dump());
+    child.write_line(R"({"id":2,"command":"set_sim_source","args":{"source":"msfs"}})");
+    EXPECT_TRUE(printed(json{{"event", "sim-connection"},
+                             {"payload",
+                              {{"source", "msfs"},
+                               {"state", "disconnected"},
+                               {"reason", "refused"},
+                               {"address", address}}}}));
     child.close_stdin();
     EXPECT_EQ(child.wait(5s), 0);
 }

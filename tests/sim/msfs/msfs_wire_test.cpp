@@ -320,11 +320,66 @@ TEST(WireClient, AConnectNobodyAnswersEndsInAFailure) {
         const sc::HResult next = wire.get_next_dispatch(handle, &message, &length);
         if (next != sc::kFail) result = next;
     }
-    // Refused at once, or once the connect has finished.
-    EXPECT_TRUE(result == sc::kFail || result == sc::kLinkLost) << std::hex << result;
-    if (result == sc::kFail) {
-        EXPECT_EQ(handle, nullptr);
+    // Refused at once on loopback, elsewhere once the connect has finished: told apart.
+    EXPECT_EQ(result, sc::kRefused) << std::hex << result;
+}
+
+// A loopback port bound and never listening, as a wrong port in the settings.
+struct ClosedPort {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor holder{io};
+
+    ClosedPort() {
+        holder.open(boost::asio::ip::tcp::v4());
+        holder.bind({boost::asio::ip::address_v4::loopback(), 0});
     }
+    std::uint16_t port() const { return holder.local_endpoint().port(); }
+};
+
+bool link_is(const SimReading& reading, LinkReason reason) {
+    return !reading.connected && reading.link == reason;
+}
+
+// A wrong port is said to be refused, at every attempt, rather than left as a silent wait.
+TEST(MsfsWire, AClosedPortIsToldAsRefused) {
+    ClosedPort closed;
+    testing::FakeClock clock;
+    MsfsProvider provider(clock, std::make_unique<sc::WireClient>("127.0.0.1", closed.port()));
+    provider.connect();
+    EXPECT_TRUE(
+        poll_until(provider, [](const SimReading& r) { return link_is(r, LinkReason::refused); }));
+    clock.advance(2100ms);
+    EXPECT_TRUE(link_is(provider.poll(), LinkReason::refused)) << "the next attempt";
+}
+
+// A port that takes the connection and never says a word, as a hung simulator: no data yet
+// while it may still answer, no answer once ten seconds have passed in silence.
+TEST(MsfsWire, AConnectionNothingAnswersIsNoAnswerAfter10Seconds) {
+    ClosedPort silent;
+    silent.holder.listen();
+    testing::FakeClock clock;
+    MsfsProvider provider(clock, std::make_unique<sc::WireClient>("127.0.0.1", silent.port()));
+    provider.connect();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(link_is(provider.poll(), LinkReason::no_data_yet));
+    }
+    clock.advance(10s);
+    EXPECT_TRUE(link_is(provider.poll(), LinkReason::no_data_yet)) << "10 s exactly";
+    clock.advance(100ms);
+    EXPECT_TRUE(link_is(provider.poll(), LinkReason::no_answer));
+    clock.advance(2100ms);
+    EXPECT_TRUE(link_is(provider.poll(), LinkReason::no_answer)) << "the next attempt";
+}
+
+// The simulator's open message ends the question of whether it answers.
+TEST(MsfsWire, AnAnsweringSimulatorWithoutDataIsNoDataYet) {
+    testing::FakeClock clock;
+    TcpRig rig(clock);
+    rig.provider.connect();
+    ASSERT_TRUE(rig.registered(1));
+    EXPECT_TRUE(link_is(rig.provider.poll(), LinkReason::no_data_yet));
+    ASSERT_TRUE(rig.server.send_data(kReference));
+    EXPECT_TRUE(poll_until(rig.provider, is_connected));
 }
 
 TEST(WireClient, OnlyAddressLiteralsAreTried) {

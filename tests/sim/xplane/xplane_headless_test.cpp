@@ -76,12 +76,20 @@ protected:
         child.emplace(std::vector<std::string>{binary ? binary : "build/quilmora", "--headless"});
     }
 
-    // The next output line, serving the fake X-Plane while waiting for it.
+    // The next output line, serving the fake X-Plane while waiting for it. The connection's
+    // explanations, whose timing follows real time, are kept apart in `connections`.
     json next_line(std::chrono::milliseconds timeout = 10s) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             xplane->service();
-            if (const auto line = child->read_line(50ms)) return json::parse(*line, nullptr, false);
+            const auto line = child->read_line(50ms);
+            if (!line) continue;
+            json message = json::parse(*line, nullptr, false);
+            if (message.is_object() && message.value("event", "") == "sim-connection") {
+                connections.push_back(message["payload"]);
+                continue;
+            }
+            return message;
         }
         return nullptr;
     }
@@ -112,6 +120,7 @@ protected:
     std::optional<FakeXPlane> xplane;
     std::optional<testing::ChildProcess> child;
     std::vector<std::string> unexpected;
+    std::vector<json> connections;
 };
 
 TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
@@ -128,6 +137,9 @@ TEST_F(XPlaneHeadless, PrintsTheStatusesAndStatesTheSimulatorSends) {
     EXPECT_EQ(next_line(), status("xplane", true));
     EXPECT_EQ(next_line(), state(R"({"gear.down":true,"flaps.position":15.0,)"
                                  R"("parkingBrake":true,"speed.ias":120.0})"));
+    EXPECT_EQ(connections.back(), json::parse(R"({"source":"xplane","state":"connected",)"
+                                              R"("reason":"connected",)"
+                                              R"("address":"127.0.0.1:49000"})"));
 
     xplane->reply = testing::rref_reply({{2, 0.0f}});
     EXPECT_EQ(next_line(), state(R"({"gear.down":true,"flaps.position":15.0,)"
