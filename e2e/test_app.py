@@ -68,7 +68,7 @@ class AppTest(unittest.TestCase):
             "return chip && [chip.innerText.trim(), chip.dataset.connected];")
 
     def test_1_mock_events_reach_the_page(self):
-        wait_for(lambda: self.chip() == ["MOCK", "true"], 30, "the mock status in the chip")
+        wait_for(lambda: self.chip() == ["Demo data", "true"], 30, "the mock status in the chip")
         # Battery master comes two seconds into the mock's 15-second cycle.
         wait_for(lambda: self.session.execute(
             "return document.querySelector('[data-item=\"battery\"] .badge.auto') !== null;"),
@@ -79,7 +79,7 @@ class AppTest(unittest.TestCase):
             const select = document.querySelector('[data-testid="source-select"]');
             select.value = "xplane";
             select.dispatchEvent(new Event("change", {bubbles: true}));""")
-        wait_for(lambda: self.chip() == ["XPLANE", "false"], 10, "the xplane status")
+        wait_for(lambda: self.chip() == ["X-Plane", "false"], 10, "the xplane status")
         settings = self.workspace.app_folder / "settings.json"
         wait_for(lambda: json.loads(settings.read_text())["simSource"] == "xplane", 10,
                  "the stored source")

@@ -76,7 +76,8 @@ class MainPathTest(AppTestCase):
     def test_xplane_connects_to_a_loopback_simulator_and_ticks_the_parking_brake(self):
         self.window.click('[data-phase="before-takeoff"]')
         self.window.choose_source("xplane")
-        wait_for(lambda: self.window.text("sim-chip") == "XPLANE", 10, "the chip to read XPLANE")
+        wait_for(lambda: self.window.text("sim-chip") == "X-Plane", 10,
+                 "the chip to read X-Plane")
         self.assertEqual(self.window.text("telemetry"), "TELEMETRY OFFLINE")
         self.assertFalse(self.window.ticked("parking-brake"))
         simulator = FakeXPlane(value=1.0)
@@ -91,8 +92,9 @@ class MainPathTest(AppTestCase):
         self.window.click('[data-phase="before-takeoff"]')
         self.window.choose_source("msfs")
         wait_for(lambda: self.window.text("sim-chip") == "MSFS", 10, "the chip to read MSFS")
-        wait_for(lambda: self.window.text("sim-wait")
-                 == "MSFS: set the SimConnect address in Settings", 10, "the ask for an address")
+        wait_for(lambda: self.window.text("sim-status-text")
+                 == "MSFS: not connected. Set the SimConnect address in Settings", 10,
+                 "the ask for an address")
         values = [0.0] * VARIABLES
         values[PARKING_BRAKE] = 1.0
         simulator = FakeSimConnect(values)
@@ -102,7 +104,8 @@ class MainPathTest(AppTestCase):
                                   simulator.address + ENTER)
             wait_for(lambda: self.window.ticked("parking-brake"), 20, "Parking Brake to tick")
             self.assertEqual(self.window.text("telemetry"), "TELEMETRY CONNECTED")
-            self.assertIsNone(self.window.text("sim-wait"))
+            self.assertEqual(self.window.text("sim-status-text"),
+                             f"MSFS: connected to {simulator.address}")
 
             # One definition of seventeen doubles, asked for once a second.
             definitions = simulator.messages_of(ADD_TO_DATA_DEFINITION)

@@ -122,7 +122,7 @@ class ServedCoreTest(unittest.TestCase):
     def test_a_paired_phone_shows_the_desktops_source_and_may_only_tick_the_flight(self):
         phone, checklist = self.paired_phone()
         checklist.wait_for_mock_tick()
-        self.assertEqual(checklist.text("source-shown"), "MOCK")
+        self.assertEqual(checklist.text("source-shown"), "DEMO")
         self.assertFalse(phone.shown("source-select"))
         # The page's own socket, as a script on the phone could use it.
         phone.execute("""
@@ -150,7 +150,7 @@ class ServedCoreTest(unittest.TestCase):
             "set_sim_source0": False, "set_sim_address1": False, "storage_write2": False,
             "storage_write3": False, "storage_set_aside4": False, "paired_devices5": False,
             "shared_documents6": True})
-        self.assertEqual(checklist.text("source-shown"), "MOCK")
+        self.assertEqual(checklist.text("source-shown"), "DEMO")
 
     def test_a_page_of_another_origin_cannot_open_the_bridge_of_a_paired_browser(self):
         phone, _ = self.paired_phone()
