@@ -4,7 +4,8 @@ MSFS."""
 import unittest
 
 from fake_simconnect import (ADD_TO_DATA_DEFINITION, PARKING_BRAKE, PERIOD_SECOND,
-                             REQUEST_DATA_ON_SIM_OBJECT, VARIABLES, FakeSimConnect)
+                             REQUEST_DATA_ON_SIM_OBJECT, STANDARD_DEFINITION, VARIABLES,
+                             FakeSimConnect)
 from fake_xplane import FakeXPlane
 from harness import Display, Session, Workspace, wait_for
 from main_window import MainWindow
@@ -12,6 +13,7 @@ from main_window import MainWindow
 SPACE = "\ue00d"
 ENTER = "\ue007"
 FLOAT64 = 4  # SimConnect's data type of a 64-bit float
+IDENTITY_DEFINITION = 2  # the core's definition of the aircraft's ATC model and title
 # Seconds into the mock's 15 s flight where it starts: battery master is on from 2 s, the beacon
 # from 6 s, the parking brake only from 10 s.
 MOCK_START = 6
@@ -107,15 +109,18 @@ class MainPathTest(AppTestCase):
             self.assertEqual(self.window.text("sim-status-text"),
                              f"MSFS: connected to {simulator.address}")
 
-            # One definition of seventeen doubles, asked for once a second.
-            definitions = simulator.messages_of(ADD_TO_DATA_DEFINITION)
-            define_ids = {message.word(16) for message in definitions}
+            # One definition of seventeen doubles, asked for once a second, beside the
+            # aircraft's identity (two texts in a definition of their own).
+            added = simulator.messages_of(ADD_TO_DATA_DEFINITION)
+            definitions = [message for message in added
+                           if message.word(16) == STANDARD_DEFINITION]
             self.assertEqual(len(definitions), VARIABLES)
-            self.assertEqual(len(define_ids), 1)
             self.assertEqual({message.word(16 + 4 + 256 + 256) for message in definitions},
                              {FLOAT64})
+            self.assertEqual(simulator.definition(IDENTITY_DEFINITION), ["ATC MODEL", "TITLE"])
             request = simulator.messages_of(REQUEST_DATA_ON_SIM_OBJECT)[0]
-            self.assertEqual((request.word(20), request.word(28)), (*define_ids, PERIOD_SECOND))
+            self.assertEqual((request.word(20), request.word(28)),
+                             (STANDARD_DEFINITION, PERIOD_SECOND))
 
             stored = self.workspace.app_folder / "settings.json"
             wait_for(lambda: simulator.address in stored.read_text(), 10, "the address stored")
