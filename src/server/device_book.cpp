@@ -114,8 +114,12 @@ std::string DeviceBook::unused_name(const std::string& name) const {
     };
     if (!taken(name)) return name;
     for (int number = 2;; ++number) {
-        const auto suffix = " " + std::to_string(number);
-        auto candidate = cut_to(name, kNameLength - suffix.size()) + suffix;
+        // Built by appending: GCC 12 at -O2 wrongly flags `" " + std::string` as an overlapping
+        // copy.
+        std::string suffix(1, ' ');
+        suffix += std::to_string(number);
+        std::string candidate = cut_to(name, kNameLength - suffix.size());
+        candidate += suffix;
         if (!taken(candidate)) return candidate;
     }
 }
