@@ -34,6 +34,10 @@ export type SimView =
       address: string | null;
     };
 
+/** One word for the view's look: a simulator's link state, or the view's kind. */
+export const viewState = (view: SimView): string =>
+  view.kind === "simulator" ? view.state : view.kind;
+
 /** The simulators' names as the source selector writes them. */
 export const simulatorNames: Readonly<Record<string, string>> = {
   mock: "Demo",
